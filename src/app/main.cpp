@@ -1,0 +1,2 @@
+// entry point comes with the shell
+int main() { return 0; }

@@ -1,0 +1,25 @@
+// The process-wide log writer. Off unless switched on (--log); when on, every
+// line is appended to LogFile.txt with its own open-append-close, so a line is
+// on disk as soon as write returns. Also lends m_text, a scratch buffer in
+// which other objects build file paths.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+
+class CiLog {
+public:
+    CiLog();
+    ~CiLog();
+
+    void open();
+    void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void close();
+
+    bool m_enabled;
+    bool m_timestamps;
+    char m_text[256];
+    char m_fileName[256];
+    FILE* m_file;
+    struct tm* m_pTime;
+};

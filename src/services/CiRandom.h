@@ -1,0 +1,13 @@
+// The one process-wide pseudo-random generator. It behaves exactly like the
+// classic C library rand/srand pair (state x 214013 + 2531011, 15-bit results),
+// written here so that every sequence is the same on every machine.
+#pragma once
+
+#include <cstdint>
+
+extern uint32_t g_randomState;
+
+void ciSeedRandom(uint32_t seed);
+int ciRandom();              // 0..32767
+float ciSignedRandom();      // (first draw - second draw) / 32767, in [-1, 1]
+float ciUnitRandom();        // (signed + 1) x 0.5, in [0, 1]

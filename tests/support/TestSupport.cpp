@@ -1,0 +1,78 @@
+#include "support/TestSupport.h"
+
+#include "platform/PlatGl.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <filesystem>
+#include <unistd.h>
+
+bool ensureGlContext(int width, int height)
+{
+    static bool opened = plat::openHiddenGlContext(width, height);
+    return opened;
+}
+
+LogCapture::LogCapture()
+{
+    char pattern[] = "/tmp/ostravelle-log-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd >= 0)
+        ::close(fd);
+    m_path = pattern;
+    log.m_enabled = true;
+    log.m_timestamps = false;
+    std::snprintf(log.m_fileName, sizeof(log.m_fileName), "%s", m_path.c_str());
+}
+
+LogCapture::~LogCapture()
+{
+    std::remove(m_path.c_str());
+}
+
+std::vector<std::string> LogCapture::lines() const
+{
+    std::vector<std::string> result;
+    std::ifstream in(m_path);
+    std::string line;
+    while (std::getline(in, line))
+        result.push_back(line);
+    return result;
+}
+
+void LogCapture::clear()
+{
+    std::ofstream truncate(m_path, std::ios::trunc);
+}
+
+TempDir::TempDir()
+{
+    char pattern[] = "/tmp/ostravelle-test-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    m_path = made ? made : "/tmp";
+    m_oldCwd = std::filesystem::current_path().string();
+    std::filesystem::current_path(m_path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::current_path(m_oldCwd, ec);
+    std::filesystem::remove_all(m_path, ec);
+}
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::vector<unsigned char> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}

@@ -1,0 +1,42 @@
+// Helpers shared by the tests: a hidden GL context, a log writer whose lines
+// can be read back, and a temporary working folder.
+#pragma once
+
+#include "services/CiLog.h"
+
+#include <string>
+#include <vector>
+
+// Opens (once per process) a hidden GL context of the given size; false when
+// none can be made. GL tests call it in SetUp and fail when it returns false.
+bool ensureGlContext(int width = 640, int height = 480);
+
+// A log writer that is switched on, writes no time stamps, and writes to a
+// file of its own; lines() reads back what was written so far.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines() const;
+    void clear();
+    CiLog log;
+
+private:
+    std::string m_path;
+};
+
+// Creates a fresh folder and makes it the current directory for its lifetime.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_oldCwd;
+};
+
+// Writes bytes to a file (creating parent folders is the caller's job).
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+std::vector<unsigned char> readBytes(const std::string& path);
