@@ -1,0 +1,202 @@
+#include "formats/G3dWriter.h"
+
+#include <cstdio>
+#include <cstring>
+
+void G3dWriter::header(const char* version)
+{
+    char text[24] = {};
+    size_t n = std::strlen(version);
+    std::memcpy(text, version, n < sizeof(text) ? n : sizeof(text));
+    rawBytes(text, sizeof(text));
+}
+
+void G3dWriter::worldAnimation(int framesPerSecond, int frameCount, int startFrame)
+{
+    id(WORLD_ANIMATION);
+    rawInt(framesPerSecond);
+    rawInt(frameCount);
+    rawInt(startFrame);
+}
+
+void G3dWriter::vertices(const std::vector<float>& xyz)
+{
+    id(VERTICES);
+    rawInt(static_cast<int32_t>(xyz.size() / 3));
+    for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
+        rawFloat(xyz[i]);
+        rawFloat(xyz[i + 1]);
+        rawFloat(xyz[i + 2]);
+    }
+}
+
+void G3dWriter::faces(const std::vector<int>& corners)
+{
+    id(FACES);
+    rawInt(static_cast<int32_t>(corners.size() / 3));
+    for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+        rawInt(0);  // per-face value the reader skips
+        rawInt(corners[i]);
+        rawInt(corners[i + 1]);
+        rawInt(corners[i + 2]);
+    }
+}
+
+void G3dWriter::texCoords(const std::vector<float>& uv)
+{
+    id(TEXCOORDS);
+    rawInt(static_cast<int32_t>(uv.size() / 2));
+    for (size_t i = 0; i + 1 < uv.size(); i += 2) {
+        rawFloat(uv[i]);
+        rawFloat(uv[i + 1]);
+    }
+}
+
+void G3dWriter::textureFaces(const std::vector<int>& corners)
+{
+    id(TEXTURE_FACES);
+    for (int c : corners)
+        rawInt(c);
+}
+
+void G3dWriter::transform(uint32_t chunkId, float x, float y, float z)
+{
+    id(chunkId);
+    // Four leading and three trailing values the reader skips.
+    for (int i = 0; i < 4; ++i)
+        rawFloat(0.0f);
+    rawFloat(x);
+    rawFloat(y);
+    rawFloat(z);
+    for (int i = 0; i < 3; ++i)
+        rawFloat(0.0f);
+}
+
+void G3dWriter::objectTransform(float x, float y, float z) { transform(OBJECT_TRANSFORM, x, y, z); }
+
+void G3dWriter::objectName(const char* name)
+{
+    id(OBJECT_NAME);
+    rawString(name);
+}
+
+void G3dWriter::cameraEye(float x, float y, float z) { transform(CAMERA_EYE, x, y, z); }
+void G3dWriter::cameraTarget(float x, float y, float z) { transform(CAMERA_TARGET, x, y, z); }
+
+void G3dWriter::cameraFov(float degrees)
+{
+    id(CAMERA_FOV);
+    rawFloat(degrees);
+}
+
+void G3dWriter::samples(const std::vector<G3dSample>& keys)
+{
+    std::vector<G3dSample> reversed(keys.rbegin(), keys.rend());
+    samplesInFileOrder(reversed);
+}
+
+void G3dWriter::samplesInFileOrder(const std::vector<G3dSample>& samples)
+{
+    id(SAMPLES);
+    rawInt(static_cast<int32_t>(samples.size()));
+    for (const G3dSample& s : samples) {
+        rawInt(s.frame);
+        rawFloat(s.x);
+        rawFloat(s.y);
+        rawFloat(s.z);
+    }
+}
+
+void G3dWriter::materialName(const char* name)
+{
+    id(MATERIAL_NAME);
+    rawString(name);
+}
+
+void G3dWriter::ambient(float r, float g, float b)
+{
+    id(AMBIENT);
+    rawFloat(r);
+    rawFloat(g);
+    rawFloat(b);
+}
+
+void G3dWriter::diffuse(float r, float g, float b)
+{
+    id(DIFFUSE);
+    rawFloat(r);
+    rawFloat(g);
+    rawFloat(b);
+}
+
+void G3dWriter::opacity(float o)
+{
+    id(OPACITY);
+    rawFloat(o);
+}
+
+void G3dWriter::mapName(const char* name)
+{
+    id(MAP_NAME);
+    rawString(name);
+}
+
+void G3dWriter::mapFileName(const char* fileName)
+{
+    id(MAP_FILE_NAME);
+    rawString(fileName);
+}
+
+void G3dWriter::mapTiling(float u, float v)
+{
+    id(MAP_TILING);
+    rawFloat(v);
+    rawFloat(u);
+}
+
+void G3dWriter::mapOffset(float a, float b)
+{
+    id(MAP_OFFSET);
+    rawFloat(a);
+    rawFloat(b);
+}
+
+void G3dWriter::chunkInt(uint32_t chunkId, int n)
+{
+    id(chunkId);
+    rawInt(n);
+}
+
+void G3dWriter::rawInt(int32_t v)
+{
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        m_bytes.push_back(static_cast<unsigned char>(u >> (8 * i)));
+}
+
+void G3dWriter::rawFloat(float v)
+{
+    uint32_t u;
+    std::memcpy(&u, &v, sizeof(u));
+    rawInt(static_cast<int32_t>(u));
+}
+
+void G3dWriter::rawString(const char* s)
+{
+    rawBytes(s, std::strlen(s) + 1);
+}
+
+void G3dWriter::rawBytes(const void* data, size_t size)
+{
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    m_bytes.insert(m_bytes.end(), p, p + size);
+}
+
+bool G3dWriter::save(const std::string& path) const
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(m_bytes.data(), 1, m_bytes.size(), f) == m_bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
