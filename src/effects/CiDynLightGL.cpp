@@ -1,0 +1,17 @@
+#include "effects/CiDynLightGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiDynLightGL::CiDynLightGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "DYGL:");
+}
+
+CiDynLightGL::~CiDynLightGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiDynLightGL'", m_tag);
+}

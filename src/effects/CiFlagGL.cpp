@@ -1,0 +1,17 @@
+#include "effects/CiFlagGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiFlagGL::CiFlagGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "FLGL:");
+}
+
+CiFlagGL::~CiFlagGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiFlagGL'", m_tag);
+}

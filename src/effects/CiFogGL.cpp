@@ -1,0 +1,17 @@
+#include "effects/CiFogGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiFogGL::CiFogGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "FGGL:");
+}
+
+CiFogGL::~CiFogGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiFogGL'", m_tag);
+}

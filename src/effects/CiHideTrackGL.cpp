@@ -1,0 +1,22 @@
+#include "effects/CiHideTrackGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiHideTrackGL::CiHideTrackGL()
+    : m_pLog(nullptr)
+{
+    m_pBuffer = nullptr;
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "HTGL:");
+}
+
+CiHideTrackGL::~CiHideTrackGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiHideTrackGL'", m_tag);
+    if (m_pBuffer) {
+        delete[] m_pBuffer;
+        m_pBuffer = nullptr;
+    }
+}

@@ -1,0 +1,17 @@
+#include "effects/CiInterferenceCircleGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiInterferenceCircleGL::CiInterferenceCircleGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "ICGL:");
+}
+
+CiInterferenceCircleGL::~CiInterferenceCircleGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiInterferenceCircleGL'", m_tag);
+}

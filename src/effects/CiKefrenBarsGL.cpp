@@ -1,0 +1,17 @@
+#include "effects/CiKefrenBarsGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiKefrenBarsGL::CiKefrenBarsGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "KBGL:");
+}
+
+CiKefrenBarsGL::~CiKefrenBarsGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiKefrenBarsGL'", m_tag);
+}

@@ -1,0 +1,17 @@
+#include "effects/CiLensFlareGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiLensFlareGL::CiLensFlareGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "LFGL:");
+}
+
+CiLensFlareGL::~CiLensFlareGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiLensFlareGL'", m_tag);
+}

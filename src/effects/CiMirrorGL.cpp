@@ -1,0 +1,22 @@
+#include "effects/CiMirrorGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiMirrorGL::CiMirrorGL()
+    : m_pLog(nullptr)
+{
+    m_pBuffer = nullptr;
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "MRGL:");
+}
+
+CiMirrorGL::~CiMirrorGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiMirrorGL'", m_tag);
+    if (m_pBuffer) {
+        delete[] m_pBuffer;
+        m_pBuffer = nullptr;
+    }
+}

@@ -1,0 +1,17 @@
+#include "effects/CiPlanesGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiPlanesGL::CiPlanesGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "PLGL:");
+}
+
+CiPlanesGL::~CiPlanesGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiPlanesGL'", m_tag);
+}

@@ -1,0 +1,36 @@
+#include "effects/CiQuadraticsGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiQuadraticsGL::CiQuadraticsGL()
+    : m_pLog(nullptr)
+{
+    m_pQuadric = nullptr;
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "QDGL:");
+}
+
+CiQuadraticsGL::~CiQuadraticsGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiQuadraticsGL'", m_tag);
+    if (m_pQuadric) {
+        gluDeleteQuadric(m_pQuadric);
+        m_pQuadric = nullptr;
+    }
+}
+
+void CiQuadraticsGL::create()
+{
+    if (m_pLog)
+        m_pLog->write("%s creating 'CiQuadraticsGL'", m_tag);
+    m_pQuadric = gluNewQuadric();
+}
+
+void CiQuadraticsGL::drawSphere(float radius, int slices, int stacks)
+{
+    if (!m_pQuadric)
+        return;
+    gluSphere(m_pQuadric, static_cast<double>(radius), slices, stacks);
+}

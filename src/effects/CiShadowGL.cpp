@@ -1,0 +1,17 @@
+#include "effects/CiShadowGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiShadowGL::CiShadowGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "SHGL:");
+}
+
+CiShadowGL::~CiShadowGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiShadowGL'", m_tag);
+}

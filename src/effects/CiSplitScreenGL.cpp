@@ -1,0 +1,17 @@
+#include "effects/CiSplitScreenGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiSplitScreenGL::CiSplitScreenGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "SSGL:");
+}
+
+CiSplitScreenGL::~CiSplitScreenGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiSplitScreenGL'", m_tag);
+}

@@ -1,0 +1,17 @@
+#include "effects/CiUnderwaterCausticsGL.h"
+
+#include "services/CiLog.h"
+
+#include <cstdio>
+
+CiUnderwaterCausticsGL::CiUnderwaterCausticsGL()
+    : m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "UCGL:");
+}
+
+CiUnderwaterCausticsGL::~CiUnderwaterCausticsGL()
+{
+    if (m_pLog)
+        m_pLog->write("%s deleting 'CiUnderwaterCausticsGL'", m_tag);
+}
