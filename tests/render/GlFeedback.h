@@ -1,0 +1,63 @@
+// Records what a piece of GL drawing sends down the pipeline, through GL's
+// feedback mode: every point, line and polygon with its window coordinates,
+// colour and texture coordinate. Lets tests check geometry exactly without
+// reading pixels.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <functional>
+#include <vector>
+
+struct FbVertex {
+    float x, y, z;
+    float r, g, b, a;
+    float s, t, p, q;
+};
+
+struct FbPrimitive {
+    GLenum kind;  // GL_POLYGON_TOKEN, GL_LINE_TOKEN or GL_POINT_TOKEN
+    std::vector<FbVertex> vertices;
+};
+
+inline std::vector<FbPrimitive> captureFeedback(const std::function<void()>& draw)
+{
+    static std::vector<GLfloat> buffer(1 << 20);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    draw();
+    const GLint count = glRenderMode(GL_RENDER);
+    std::vector<FbPrimitive> result;
+    auto readVertex = [&](GLint& i) {
+        FbVertex v;
+        float* f = &v.x;
+        for (int k = 0; k < 11; ++k)
+            f[k] = buffer[i++];
+        return v;
+    };
+    for (GLint i = 0; i < count;) {
+        const GLenum token = static_cast<GLenum>(buffer[i++]);
+        FbPrimitive prim;
+        if (token == GL_POLYGON_TOKEN) {
+            prim.kind = GL_POLYGON_TOKEN;
+            const int n = static_cast<int>(buffer[i++]);
+            for (int k = 0; k < n; ++k)
+                prim.vertices.push_back(readVertex(i));
+        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            prim.kind = GL_LINE_TOKEN;
+            prim.vertices.push_back(readVertex(i));
+            prim.vertices.push_back(readVertex(i));
+        } else if (token == GL_POINT_TOKEN) {
+            prim.kind = GL_POINT_TOKEN;
+            prim.vertices.push_back(readVertex(i));
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            ++i;
+            continue;
+        } else {
+            readVertex(i);  // bitmap and pixel tokens: one position, nothing we look at
+            continue;
+        }
+        result.push_back(prim);
+    }
+    return result;
+}
