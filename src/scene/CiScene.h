@@ -1,5 +1,9 @@
 // One 3D scene: a list of objects, materials, eight lights, cameras with their
 // tracks. Filled by a scene reader through the setters, then prepared for drawing.
+//
+// Setters return false and change nothing when the current material, light or
+// camera index is outside its array (a file that breaks the chunk order);
+// count setters return false for a negative count or failed allocation.
 #pragma once
 
 #include "scene/CiCamera.h"
@@ -19,23 +23,30 @@ public:
     void setIndex(int index);
 
     CiObject* addObject();
-    void setMaterialCount(int n);
-    void setMaterialName(const char* name);
-    void setMaterialColour(float r, float g, float b);
-    void setMaterialTransparency(float t);
-    void setMaterialSpecular(float s);
-    void setMaterialTexture(const char* name);
-    void setMaterialTiling(float u, float v);
-    void setMaterialEnvironment();
-    void setLightName(const char* name);
-    void setLightPosition(float x, float y, float z);
-    void setLightColour(float r, float g, float b);
-    void setCameraCount(int n);
-    void setCameraNames(int index, const char* name, const char* targetName);
-    void setCameraEye(int index, float x, float y, float z);
-    void setCameraTarget(int index, float x, float y, float z);
-    void setCameraKeyCount(int n);
-    void setCameraKey(int i, float a, float b, float c, float d);
+    bool setMaterialCount(int n);
+    bool setMaterialName(const char* name);
+    bool setMaterialColour(float r, float g, float b);
+    bool setMaterialTransparency(float t);
+    bool setMaterialSpecular(float s);
+    bool setMaterialTexture(const char* name);
+    bool setMaterialTiling(float u, float v);
+    bool setMaterialEnvironment();
+    bool setLightName(const char* name);
+    bool setLightPosition(float x, float y, float z);
+    bool setLightColour(float r, float g, float b);
+    bool setCameraCount(int n);
+    bool setCameraNames(int index, const char* name, const char* targetName);
+    bool setCameraEye(int index, float x, float y, float z);
+    bool setCameraTarget(int index, float x, float y, float z);
+    bool setCameraKeyCount(int n);
+    bool setCameraKey(int i, float a, float b, float c, float d);
+
+    // The material an object names, or null when its id is outside the array.
+    CiMaterial* materialFor(const CiObject* object) const;
+    // The camera at index, or null when outside the array.
+    CiCamera* camera(int index) const;
+
+    static const int LIGHT_SLOTS = 8;
 
     void loadTextures();
     void scale(float divisor);
