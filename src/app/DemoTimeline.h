@@ -1,0 +1,65 @@
+// The choreography of the show: a fixed table of time windows on the music
+// position, each a one-shot camera cut or scene switch, tested in every frame
+// render; the two closing thresholds (fade-out, quit); and the driver values
+// that the cuts drive (flash, portrait cycle, spin speeds and angles).
+// Everything here is a function of the music position handed in, so the
+// firing can be exercised without a window or a sound device.
+#pragma once
+
+class CiScene;
+class CiFaderGL;
+
+enum CiTimelineKind { TIMELINE_CUT, TIMELINE_SWITCH };
+
+// One event: fires in the first frame whose position lies strictly between
+// m_start and m_end (or from m_start on, when m_inclusiveStart is set).
+struct CiTimelineEvent {
+    int m_index;
+    int m_kind;
+    int m_start;
+    int m_end;
+    int m_scene;  // scene slot of a switch; -1 for a cut
+    bool m_inclusiveStart;
+};
+
+const int TIMELINE_FLAG_COUNT = 4096;
+const int TIMELINE_EVENT_COUNT = 301;
+const int TIMELINE_SCENE_COUNT = 15;
+const int TIMELINE_FADE_OUT_AFTER_MS = 229999;
+const int TIMELINE_QUIT_AFTER_MS = 232999;
+
+// The table in ascending event index (0..301, no 298): the order of firing
+// within one frame.
+extern const CiTimelineEvent g_timelineEvents[TIMELINE_EVENT_COUNT];
+
+extern int g_timelineMs;
+extern int g_eventFired[TIMELINE_FLAG_COUNT];
+extern int g_currentScene;
+extern float g_flash;
+extern int g_cutCycle;
+extern float g_spinSpeed[3];
+extern float g_spinAngle[3];
+
+bool timelineWindowContains(const CiTimelineEvent& event, int timeMs);
+
+// Clears the one-shot flags; every event can fire again (new start of the show).
+void clearTimelineFlags();
+
+// Scene switch e: scene s becomes current at its first camera, whose tracks
+// restart, under a fade from black. Does nothing once e has fired.
+void switchScene(int e, int s, CiScene* const* scenes, CiFaderGL* pFader);
+
+// Camera cut e: the current scene moves on to its next camera, whose tracks
+// restart; the flash is set, the portrait cycle advances, the spins reverse.
+void cutCamera(int e, CiScene* const* scenes);
+
+// First step of a frame render: remembers the position and fires every event
+// whose window contains it, in ascending event index.
+void timelineStep(int timeMs, CiScene* const* scenes, CiFaderGL* pFader);
+
+// Last step of a frame render: starts the fade to black past the fade-out
+// threshold; true once the show should end.
+bool timelineEndStep(int timeMs, CiFaderGL* pFader);
+
+// Advances the spin angles and lets the flash decay by one frame's time.
+void timelineAdvance(float deltaMs);
