@@ -1,0 +1,27 @@
+// Sound output on SDL2: the default audio driver, one device that plays a
+// decoded track from memory in its callback, and the track position in
+// milliseconds as the device has consumed it (PlaybackClock). On machines
+// without a sound card the driver or the device fails to open; callers then
+// fall back to a monotonic clock.
+#pragma once
+
+#include "platform/PlatMp3.h"
+
+namespace plat {
+
+struct AudioOut;
+
+bool startAudioDriver();
+void stopAudioDriver();
+
+// A paused device: 16-bit stereo at `rate`, a power-of-two buffer. Null when
+// no device can be opened.
+AudioOut* openAudioOut(int rate, int bufferFrames);
+// Hands the track to the device (converted to its rate when needed); the
+// device does not own it. Null detaches it.
+bool setAudioTrack(AudioOut* out, const Pcm* pcm);
+void startAudioOut(AudioOut* out);
+int audioPositionMs(AudioOut* out);
+void closeAudioOut(AudioOut* out);
+
+} // namespace plat

@@ -1,0 +1,162 @@
+#include "platform/PlatWindow.h"
+
+#include <SDL.h>
+#include <cstdlib>
+
+namespace {
+bool s_haveMode = false;
+SDL_DisplayMode s_mode;
+
+bool modeMatches(const SDL_DisplayMode& mode, int width, int height, int bits)
+{
+    if (mode.w != width || mode.h != height)
+        return false;
+    // A 32-bit request is satisfied by 24 colour bits stored in 4 bytes.
+    return static_cast<int>(SDL_BITSPERPIXEL(mode.format)) == bits ||
+           static_cast<int>(SDL_BYTESPERPIXEL(mode.format)) * 8 == bits;
+}
+}
+
+namespace plat {
+
+bool videoInit(const char* className)
+{
+    // SDL reads the X11 window class from the environment when video starts.
+    setenv("SDL_VIDEO_X11_WMCLASS", className, 0);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+}
+
+void videoQuit()
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void setPixelFormat(int colourBits, int depthBits, int stencilBits)
+{
+    int channel = colourBits >= 24 ? 8 : colourBits / 3;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
+}
+
+bool switchDisplayMode(int width, int height, int bits)
+{
+    s_haveMode = false;
+    int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) == 0 && modeMatches(mode, width, height, bits)) {
+            s_mode = mode;
+            s_haveMode = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void restoreDisplayMode()
+{
+    s_haveMode = false;
+}
+
+WindowHandle createWindow(const char* title, int width, int height, bool fullscreen)
+{
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (fullscreen)
+        flags |= SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS;
+    else
+        flags |= SDL_WINDOW_RESIZABLE;
+    SDL_Window* window = SDL_CreateWindow(title, 0, 0, width, height, flags);
+    if (!window)
+        return nullptr;
+    if (fullscreen && s_haveMode && SDL_SetWindowDisplayMode(window, &s_mode) != 0) {
+        SDL_DestroyWindow(window);
+        return nullptr;
+    }
+    return window;
+}
+
+void destroyWindow(WindowHandle window)
+{
+    if (window)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+}
+
+void showWindow(WindowHandle window)
+{
+    SDL_ShowWindow(static_cast<SDL_Window*>(window));
+    SDL_RaiseWindow(static_cast<SDL_Window*>(window));
+}
+
+unsigned windowId(WindowHandle window)
+{
+    return window ? SDL_GetWindowID(static_cast<SDL_Window*>(window)) : 0;
+}
+
+void drawableSize(WindowHandle window, int* width, int* height)
+{
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), width, height);
+}
+
+void setWindowIcon(WindowHandle window, const unsigned char* rgba, int width, int height)
+{
+    if (!window || !rgba)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<unsigned char*>(rgba), width, height,
+                                                              32, width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface)
+        return;
+    SDL_SetWindowIcon(static_cast<SDL_Window*>(window), surface);
+    SDL_FreeSurface(surface);
+}
+
+ContextHandle createContext(WindowHandle window)
+{
+    return SDL_GL_CreateContext(static_cast<SDL_Window*>(window));
+}
+
+bool makeCurrent(WindowHandle window, ContextHandle context)
+{
+    return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context) == 0;
+}
+
+void deleteContext(ContextHandle context)
+{
+    if (context)
+        SDL_GL_DeleteContext(context);
+}
+
+void swapWindow(WindowHandle window)
+{
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+}
+
+void showCursor(bool show)
+{
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void enableScreenSaver(bool enable)
+{
+    if (enable)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
+WindowHandle currentGlWindow()
+{
+    return SDL_GL_GetCurrentWindow();
+}
+
+const char* lastError()
+{
+    return SDL_GetError();
+}
+
+} // namespace plat

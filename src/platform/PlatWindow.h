@@ -1,0 +1,50 @@
+// The program's one window with its OpenGL context, on SDL2: pixel format,
+// full-screen display-mode switch, cursor, screen saver, icon, buffer swap.
+// Handles are opaque so that nothing above this folder sees SDL.
+#pragma once
+
+namespace plat {
+
+typedef void* WindowHandle;
+typedef void* ContextHandle;
+
+// Video and event subsystems; the class name becomes the X11 window class.
+bool videoInit(const char* className);
+void videoQuit();
+
+// The pixel format of every window created afterwards: RGBA with the given
+// colour bits, double-buffered, with depth and stencil buffers.
+void setPixelFormat(int colourBits, int depthBits, int stencilBits);
+
+// Looks for a full-screen mode of exactly this size and depth on the first
+// display; the next full-screen window switches to it. False when the display
+// offers no such mode.
+bool switchDisplayMode(int width, int height, int bits);
+// Undoes switchDisplayMode (SDL itself restores the desktop mode when the
+// full-screen window goes away).
+void restoreDisplayMode();
+
+// A hidden window of the given client size at (0, 0): decorated, or borderless
+// full screen in the mode chosen by switchDisplayMode. Null on failure.
+WindowHandle createWindow(const char* title, int width, int height, bool fullscreen);
+void destroyWindow(WindowHandle window);
+void showWindow(WindowHandle window);
+unsigned windowId(WindowHandle window);
+void drawableSize(WindowHandle window, int* width, int* height);
+// RGBA pixels, top row first.
+void setWindowIcon(WindowHandle window, const unsigned char* rgba, int width, int height);
+
+ContextHandle createContext(WindowHandle window);
+bool makeCurrent(WindowHandle window, ContextHandle context);
+void deleteContext(ContextHandle context);
+void swapWindow(WindowHandle window);
+
+void showCursor(bool show);
+void enableScreenSaver(bool enable);
+
+// The window the current GL context draws to, or null.
+WindowHandle currentGlWindow();
+
+const char* lastError();
+
+} // namespace plat
