@@ -44,8 +44,8 @@ void CiHelpGL::create()
 {
     if (m_pLog)
         m_pLog->write("%s creating 'CiHelpGL'", m_tag);
-    m_pixelsPerPercentX = static_cast<float>(m_width) * 0.01f;
-    m_pixelsPerPercentY = static_cast<float>(m_height) * 0.01f;
+    m_pixelsPerPercentX = static_cast<float>(m_width * 0.01);
+    m_pixelsPerPercentY = static_cast<float>(m_height * 0.01);
     createRenderTexture(RENDER_TARGET_SLOT, m_renderTextureSize, 4, GL_RGBA);
 
     // The step is the single-precision value of 2 pi / 1024; the sine itself
