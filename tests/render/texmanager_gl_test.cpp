@@ -1,0 +1,357 @@
+// Texture manager: picture decoding, slots, filters, the screenshot folder and
+// byte-exact screenshots, on the hidden GL context.
+#include "render/CiImage.h"
+#include "render/CiTexManagerGL.h"
+#include "support/TestSupport.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <jpeglib.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 16 x 16 JPEG at full quality without chroma subsampling: the top-left
+// 8 x 8 block red, the top-right green, the bottom half blue. Blocks of 8
+// keep the colours within a few steps of the originals.
+std::vector<unsigned char> quadrantJpeg()
+{
+    const int w = 16, h = 16;
+    std::vector<unsigned char> rgb(w * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &rgb[(y * w + x) * 3];
+            p[0] = (y < 8 && x < 8) ? 255 : 0;
+            p[1] = (y < 8 && x >= 8) ? 255 : 0;
+            p[2] = (y >= 8) ? 255 : 0;
+        }
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    for (int i = 0; i < 3; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = &rgb[c.next_scanline * w * 3];
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<unsigned char> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+void expectColour(const unsigned char* p, int r, int g, int b)
+{
+    EXPECT_NEAR(p[0], r, 4);
+    EXPECT_NEAR(p[1], g, 4);
+    EXPECT_NEAR(p[2], b, 4);
+}
+
+} // namespace
+
+TEST(TexManagerImage, DecodesTopRowFirstInBlueGreenRedOrder)
+{
+    const std::vector<unsigned char> jpeg = quadrantJpeg();
+    CiImage* image = decodeImage(jpeg.data(), jpeg.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 16);
+    EXPECT_EQ(image->height, 16);
+    expectColour(&image->pixels[0], 0, 0, 255);                 // top-left red as B G R
+    expectColour(&image->pixels[(0 * 16 + 15) * 4], 0, 255, 0); // top-right green
+    expectColour(&image->pixels[(15 * 16 + 0) * 4], 255, 0, 0); // bottom-left blue
+    freeImage(image);
+}
+
+TEST(TexManagerImage, BrokenPicturesFailWithoutEndingTheProcess)
+{
+    const std::vector<unsigned char> jpeg = quadrantJpeg();
+    std::vector<unsigned char> truncated(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
+    std::vector<unsigned char> headerOnly(jpeg.begin(), jpeg.begin() + 20);
+    std::vector<unsigned char> garbage(300, 0x5A);
+    // The frame header claims 5 components, which the decoder refuses.
+    std::vector<unsigned char> corrupt = jpeg;
+    for (size_t i = 0; i + 9 < corrupt.size(); ++i)
+        if (corrupt[i] == 0xFF && corrupt[i + 1] == 0xC0) {
+            corrupt[i + 9] = 5;
+            break;
+        }
+    const std::vector<unsigned char>* cases[] = {&truncated, &headerOnly, &garbage, &corrupt};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(decodeImage(cases[i]->data(), cases[i]->size()), nullptr) << "case " << i;
+    EXPECT_EQ(decodeImage(nullptr, 0), nullptr);
+    EXPECT_EQ(readImageFile("/nonexistent/picture.jpg"), nullptr);
+}
+
+class TexManagerGl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ensureGlContext());
+        fs::create_directories("data/shots");
+        manager.reset(new CiTexManagerGL());
+        manager->m_pLog = &capture.log;
+    }
+    void TearDown() override { manager.reset(); }
+
+    TempDir dir;
+    LogCapture capture;
+    std::unique_ptr<CiTexManagerGL> manager;
+};
+
+TEST_F(TexManagerGl, InitEmptiesTheScreenshotFolder)
+{
+    writeBytes("data/shots/shot_000.tga", {1});
+    writeBytes("data/shots/shot_999.tga", {1});
+    writeBytes("data/shots/keep.txt", {1});
+    manager->init();
+    EXPECT_FALSE(fs::exists("data/shots/shot_000.tga"));
+    EXPECT_FALSE(fs::exists("data/shots/shot_999.tga"));
+    EXPECT_TRUE(fs::exists("data/shots/keep.txt"));
+    const std::vector<std::string> expected = {
+        "TXGL: creating 'CiTexManagerGL'",
+        "TXGL: creating 65535 texture spaces",
+        "TXGL: created screenshots directory 'data/shots'",
+        "TXGL: deleted screenshots",
+    };
+    EXPECT_EQ(capture.lines(), expected);
+    capture.clear();
+    manager.reset();
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"TXGL: deleting 65535 texture spaces", "TXGL: deleting 'CiTexManagerGL'"}));
+}
+
+TEST_F(TexManagerGl, InitCreatesAMissingFolder)
+{
+    fs::remove_all("data/shots");
+    manager->init();
+    EXPECT_TRUE(fs::is_directory("data/shots"));
+}
+
+TEST_F(TexManagerGl, LoadedTextureStartsWithTheBottomRow)
+{
+    ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
+    ASSERT_TRUE(manager->loadTexture("quad.jpg", 513, TEX_LINEAR, 0));
+    const std::vector<std::string> expected = {
+        "TXGL: try to load 'data/quad.jpg'",
+        "TXGL: 'data/quad.jpg' width = 16, height = 16",
+        "TXGL: created texture -> [0513] TEX_LINEAR",
+    };
+    EXPECT_EQ(capture.lines(), expected);
+    const GLuint name = manager->m_textures[513];
+    ASSERT_TRUE(glIsTexture(name));
+    glBindTexture(GL_TEXTURE_2D, name);
+    std::vector<unsigned char> texels(16 * 16 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    expectColour(&texels[0], 0, 0, 255);                    // row 0 is the picture's bottom: blue
+    expectColour(&texels[(15 * 16 + 0) * 4], 255, 0, 0);    // last row, left: red, in R G B order
+    expectColour(&texels[(15 * 16 + 15) * 4], 0, 255, 0);
+    EXPECT_EQ(texels[3], 255);                              // no alpha channel kept
+}
+
+TEST_F(TexManagerGl, FiltersAndClamping)
+{
+    ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
+    struct Case {
+        int filter, clamp;
+        GLint minFilter, magFilter, wrap;
+        const char* name;
+    };
+    const Case cases[] = {
+        {TEX_NEAREST, 1, GL_NEAREST, GL_NEAREST, GL_REPEAT, "TEX_NEAREST"},
+        {TEX_LINEAR, 1, GL_LINEAR, GL_LINEAR, GL_REPEAT, "TEX_LINEAR"},
+        {TEX_MIPMAP, 0, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, "TEX_MIPMAP"},
+        {TEX_MIPMAP, 2, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_REPEAT, "TEX_MIPMAP"},
+        {TEX_MIPMAP, 1, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, "TEX_MIPMAP"},
+    };
+    int slot = 12289;
+    for (const Case& c : cases) {
+        capture.clear();
+        ASSERT_TRUE(manager->loadTexture("quad.jpg", slot, c.filter, c.clamp));
+        glBindTexture(GL_TEXTURE_2D, manager->m_textures[slot]);
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+        EXPECT_EQ(value, c.minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+        EXPECT_EQ(value, c.magFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+        EXPECT_EQ(value, c.wrap);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+        EXPECT_EQ(value, c.wrap);
+        EXPECT_EQ(capture.lines().back(), "TXGL: created texture -> [" + std::to_string(slot) + "] " + c.name);
+        ++slot;
+    }
+    // The mipmap chain reaches 1 x 1.
+    glBindTexture(GL_TEXTURE_2D, manager->m_textures[slot - 1]);
+    GLint w = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 4, GL_TEXTURE_WIDTH, &w);
+    EXPECT_EQ(w, 1);
+}
+
+TEST_F(TexManagerGl, UnknownFilterLeavesAnEmptyName)
+{
+    ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
+    EXPECT_TRUE(manager->loadTexture("quad.jpg", 7, 5, 0));
+    EXPECT_NE(manager->m_textures[7], 0u);
+    EXPECT_FALSE(glIsTexture(manager->m_textures[7]));
+    EXPECT_EQ(capture.lines().size(), 2u);
+}
+
+TEST_F(TexManagerGl, ReloadingASlotKeepsTheOldTexture)
+{
+    ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
+    ASSERT_TRUE(manager->loadTexture("quad.jpg", 4096, TEX_LINEAR, 0));
+    const GLuint first = manager->m_textures[4096];
+    ASSERT_TRUE(manager->loadTexture("quad.jpg", 4096, TEX_LINEAR, 0));
+    EXPECT_NE(manager->m_textures[4096], first);
+    EXPECT_TRUE(glIsTexture(first));
+}
+
+TEST_F(TexManagerGl, FailedLoadsLeaveTheSlot)
+{
+    std::vector<unsigned char> jpeg = quadrantJpeg();
+    jpeg.resize(jpeg.size() / 2);
+    ASSERT_TRUE(writeBytes("data/cut.jpg", jpeg));
+    manager->m_textures[40] = 12345;
+    struct Case {
+        const char* name;
+        int slot;
+        const char* path;
+    };
+    const Case cases[] = {{"missing.jpg", 40, "data/missing.jpg"}, {"cut.jpg", 40, "data/cut.jpg"}};
+    for (const Case& c : cases) {
+        capture.clear();
+        EXPECT_FALSE(manager->loadTexture(c.name, c.slot, TEX_LINEAR, 0));
+        EXPECT_EQ(capture.lines(), (std::vector<std::string>{std::string("TXGL: try to load '") + c.path + "'",
+                                                             std::string("TXGL: failed to load '") + c.path + "'"}));
+        EXPECT_EQ(manager->m_textures[40], 12345u);
+    }
+    ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
+    EXPECT_FALSE(manager->loadTexture("quad.jpg", 65535, TEX_LINEAR, 0));
+    EXPECT_FALSE(manager->loadTexture("quad.jpg", -1, TEX_LINEAR, 0));
+}
+
+// Names from scene files stay inside data/ and match files in any letter case.
+TEST_F(TexManagerGl, SceneFileNamesAreConfinedToTheDataFolder)
+{
+    fs::create_directories("data/Maps");
+    ASSERT_TRUE(writeBytes("data/Maps/Wall.JPG", quadrantJpeg()));
+    ASSERT_TRUE(writeBytes("data/x.jpg", quadrantJpeg()));
+    struct Case {
+        const char* name;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"C:\\pics\\x.jpg", "data/x.jpg"},
+        {"maps\\wall.jpg", "data/Maps/Wall.JPG"},
+        {"..\\..\\x.jpg", "data/x.jpg"},
+        {"/tmp/x.jpg", "data/x.jpg"},
+        {"X.JPG", "data/x.jpg"},
+    };
+    for (const Case& c : cases) {
+        capture.clear();
+        EXPECT_TRUE(manager->loadTexture(c.name, 100, TEX_LINEAR, 0)) << c.name;
+        EXPECT_EQ(capture.lines().at(0), std::string("TXGL: try to load '") + c.path + "'");
+    }
+}
+
+namespace {
+
+std::vector<unsigned char> header(int w, int h)
+{
+    return {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, static_cast<unsigned char>(w & 255), static_cast<unsigned char>(w >> 8),
+            static_cast<unsigned char>(h & 255), static_cast<unsigned char>(h >> 8), 24, 0};
+}
+
+} // namespace
+
+TEST_F(TexManagerGl, ScreenshotIsAByteExactTga)
+{
+    manager->init();
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);  // bottom-left pixel red
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(1, 0, 1, 1);  // its right neighbour green
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+    capture.clear();
+    ASSERT_TRUE(manager->takeScreenshot());
+    const std::vector<unsigned char> shot = readBytes("data/shots/shot_000.tga");
+    ASSERT_EQ(shot.size(), 921618u);
+    EXPECT_EQ(std::vector<unsigned char>(shot.begin(), shot.begin() + 18), header(640, 480));
+    EXPECT_EQ(std::vector<unsigned char>(shot.begin() + 18, shot.begin() + 27),
+              (std::vector<unsigned char>{0, 0, 255, 0, 255, 0, 255, 0, 0}));
+    EXPECT_EQ(std::vector<unsigned char>(shot.end() - 3, shot.end()), (std::vector<unsigned char>{255, 0, 0}));
+    EXPECT_EQ(capture.lines(), std::vector<std::string>{"TXGL: taken shot 'data/shots/shot_000.tga'"});
+    EXPECT_EQ(manager->m_shotCount, 1);
+
+    // Any width: rows are packed tightly, and the caller's alignment survives.
+    manager->m_screenWidth = 333;
+    manager->m_screenHeight = 7;
+    ASSERT_TRUE(manager->takeScreenshot());
+    const std::vector<unsigned char> odd = readBytes("data/shots/shot_001.tga");
+    ASSERT_EQ(odd.size(), 18u + 333u * 7u * 3u);
+    EXPECT_EQ(std::vector<unsigned char>(odd.begin() + 18 + 333 * 3, odd.begin() + 18 + 333 * 3 + 3),
+              (std::vector<unsigned char>{255, 0, 0}));  // second row starts blue again
+    GLint alignment = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
+
+    manager->m_screenWidth = 800;
+    manager->m_screenHeight = 600;
+    ASSERT_TRUE(manager->takeScreenshot());
+    const std::vector<unsigned char> big = readBytes("data/shots/shot_002.tga");
+    EXPECT_EQ(std::vector<unsigned char>(big.begin(), big.begin() + 18),
+              (std::vector<unsigned char>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x03, 0x58, 0x02, 0x18, 0x00}));
+}
+
+TEST_F(TexManagerGl, ScreenshotNumberingStopsAtOneThousand)
+{
+    manager->init();
+    manager->m_screenWidth = 4;
+    manager->m_screenHeight = 4;
+    manager->m_shotCount = 999;
+    capture.clear();
+    ASSERT_TRUE(manager->takeScreenshot());
+    EXPECT_TRUE(fs::exists("data/shots/shot_999.tga"));
+    EXPECT_TRUE(manager->takeScreenshot());
+    EXPECT_EQ(manager->m_shotCount, 1000);
+    EXPECT_EQ(capture.lines(),
+              (std::vector<std::string>{"TXGL: taken shot 'data/shots/shot_999.tga'",
+                                        "TXGL: couldn\xC2\xB4t take shot, maximum shotcount reached !!!"}));
+    EXPECT_FALSE(fs::exists("data/shots/shot_1000.tga"));
+}
+
+TEST_F(TexManagerGl, UnwritableScreenshotKeepsTheNumber)
+{
+    std::snprintf(manager->m_shotDir, sizeof(manager->m_shotDir), "%s", "data/missing/shots");
+    manager->m_screenWidth = 4;
+    manager->m_screenHeight = 4;
+    EXPECT_FALSE(manager->takeScreenshot());
+    EXPECT_EQ(manager->m_shotCount, 0);
+    EXPECT_TRUE(capture.lines().empty());
+}
