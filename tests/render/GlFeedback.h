@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,26 @@ struct FbPrimitive {
     GLenum kind;  // GL_POLYGON_TOKEN, GL_LINE_TOKEN or GL_POINT_TOKEN
     std::vector<FbVertex> vertices;
 };
+
+// Mesa hands quads back as triangles; these are the distinct vertices of all
+// captured polygons, in order of first appearance.
+inline std::vector<FbVertex> distinctVertices(const std::vector<FbPrimitive>& prims)
+{
+    std::vector<FbVertex> result;
+    for (const FbPrimitive& prim : prims) {
+        for (const FbVertex& v : prim.vertices) {
+            bool seen = false;
+            for (const FbVertex& r : result) {
+                if (std::fabs(r.x - v.x) < 1e-4f && std::fabs(r.y - v.y) < 1e-4f && std::fabs(r.z - v.z) < 1e-4f &&
+                    std::fabs(r.s - v.s) < 1e-6f && std::fabs(r.t - v.t) < 1e-6f)
+                    seen = true;
+            }
+            if (!seen)
+                result.push_back(v);
+        }
+    }
+    return result;
+}
 
 inline std::vector<FbPrimitive> captureFeedback(const std::function<void()>& draw)
 {
