@@ -165,7 +165,8 @@ TEST_F(RendererDraw, SwingPhasesGrowByTheTruncatedStepAndRestartAtZero)
         {0, 5.0f, 0},        // 0.75 of a step is lost every frame
         {100, 6.6f, 100},
         {1000, 100.0f, 1015},
-        {1020, 30.0f, 0},    // 1024.5: back to 0, not to the remainder
+        {1020, 30.0f, 0},    // 1024.5: back to 0
+        {1020, 60.0f, 0},    // 1029: back to 0, not to the remainder 5
         {1023, 7.0f, 0},
         {500, -20.0f, 497},
         {1, -20.0f, 0},      // would go below 0: restarts at 0 as well
