@@ -1,12 +1,14 @@
 #include "Canvas.h"
 
+#include <cstddef>
+#include <cstdio>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <jpeglib.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 const char* const kFontSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

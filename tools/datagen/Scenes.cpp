@@ -148,7 +148,7 @@ Scene loadingScene()
     const int bar = s.material("loading_bar", rgb(0.95f, 0.45f, 0.1f));
     Mesh word = blockText(kFontSansBold, 20, "loading", 2.0f, 3.0f);
     s.add("loading_word", placed(word, 0, 0.05f, -2.0f), ink);
-    s.add("loading_bar", makeBox(1.6f, 0.04f, 0.04f).translate(0, -0.2f, -2.0f), bar);
+    s.add("loading_bar", makeBox(1.6f, 0.04f, 0.04f).translate(0, -0.27f, -2.0f), bar);
     return s;
 }
 
@@ -191,7 +191,7 @@ Scene kameraScene()
     const int legs = s.material("km_tripod", rgb(0.35f, 0.33f, 0.3f));
     s.add("body", makeBox(3.0f, 1.9f, 1.6f).translate(0, 3.0f, 0), metal, true);
     s.add("lens", makeCylinder(0.55f, 1.3f, 24).rotateX(90).translate(0, 3.0f, 1.45f), chrome);
-    s.add("hood", makeLathe({0.5f, 0, 0.75f, 0.0f, 0.85f, 0.5f, 0.78f, 0.52f, 0.6f, 0.05f}, 24)
+    s.add("hood", makeLathe({0.5f, 0, 0.6f, 0.0f, 0.7f, 0.35f, 0.64f, 0.37f, 0.55f, 0.05f}, 24)
                       .rotateX(90).translate(0, 3.0f, 2.05f), black);
     for (int side = 0; side < 2; ++side) {
         Mesh disc = makeCylinder(1.0f, 0.22f, 28);
@@ -204,9 +204,9 @@ Scene kameraScene()
         Mesh leg = makeBox(0.14f, 3.6f, 0.14f).rotateZ(20).translate(0.65f, 0, 0).rotateY(i * 120.0f + 30);
         s.add("leg" + std::to_string(i + 1), leg.translate(0, 0.1f, 0), legs);
     }
-    s.cameras.push_back(orbit(v3(0, 0, 0), 6.5f, 3.5f, 3.0f, 30, -40, 8, v3(0, 3, 0), v3(0, 2.8f, 0)));
-    s.cameras.push_back(dolly(v3(1.2f, 3.3f, 5.0f), v3(0.3f, 3.1f, 3.6f), v3(0, 3, 1.5f), v3(0, 3, 0), 6));
-    s.cameras.push_back(orbit(v3(0, 0, 0), 5.0f, 0.4f, 1.0f, 120, 200, 9, v3(0, 3.5f, 0), v3(0, 3.0f, 0)));
+    s.cameras.push_back(orbit(v3(0, 0, 0), 4.6f, 3.6f, 3.2f, 30, -40, 8, v3(0, 3, 0), v3(0, 2.9f, 0)));
+    s.cameras.push_back(dolly(v3(1.0f, 3.3f, 4.2f), v3(0.3f, 3.1f, 3.3f), v3(0, 3, 1.5f), v3(0, 3, 0), 6));
+    s.cameras.push_back(orbit(v3(0, 0, 0), 3.8f, 1.0f, 1.6f, 120, 200, 9, v3(0, 3.5f, 0), v3(0, 3.0f, 0)));
     return s;
 }
 
@@ -255,21 +255,22 @@ Scene lornScene()
     const float ring = 6.0f;
     for (int i = 0; i < 7; ++i) {
         const float a = i * 2 * kPi / 7;
-        const float h = 3.2f + (i % 3) * 0.6f;
+        // The first two carry the lintel and share its height.
+        const float h = i < 2 ? 3.2f : 3.2f + (i % 3) * 0.6f;
         Mesh p = makeBox(1.0f, h, 0.6f).rotateZ(i == 4 ? 12.0f : 0.0f).rotateY(a * 180 / kPi);
         s.add("pillar" + std::to_string(i + 1), p.translate(ring * std::sin(a), h / 2 - 0.2f, ring * std::cos(a)),
               rock, true);
     }
     const float a0 = 0, a1 = 2 * kPi / 7;
     const float mx = ring * (std::sin(a0) + std::sin(a1)) / 2, mz = ring * (std::cos(a0) + std::cos(a1)) / 2;
-    s.add("lintel", makeBox(3.4f, 0.5f, 0.7f).rotateY(90 + (a0 + a1) * 90 / kPi).translate(mx, 3.25f, mz), rock, true);
+    s.add("lintel", makeBox(6.0f, 0.5f, 0.8f).rotateY((a0 + a1) * 90 / kPi).translate(mx, 3.25f, mz), rock, true);
     s.add("trunk", makeCylinder(0.18f, 2.4f, 10).translate(-2.0f, 1.0f, -1.5f), trunk);
     s.add("crown", makeSphere(1.1f, 16, 10).scale(1, 0.8f, 1).translate(-2.0f, 2.8f, -1.5f), crown);
     s.add("wanderer", makeLathe({0, 0, 0.3f, 0.05f, 0.22f, 1.1f, 0.15f, 1.25f, 0.2f, 1.45f, 0, 1.6f}, 12)
                           .translate(1.5f, -0.2f, 2.0f), cloak);
     s.cameras.push_back(orbit(v3(0, 0, 0), 11, 2.5f, 3.5f, 10, 70, 10, v3(0, 1.5f, 0), v3(0, 2.0f, 0)));
     s.cameras.push_back(dolly(v3(4, 1.0f, 9), v3(2, 1.2f, 4), v3(1.5f, 0.8f, 2), v3(0, 2.5f, 0), 8));
-    s.cameras.push_back(orbit(v3(0, 0, 0), 3, 0.3f, 0.8f, 180, 250, 9, v3(0, 3.5f, 0), v3(0, 3.0f, 3)));
+    s.cameras.push_back(dolly(v3(-0.5f, 1.0f, -1.0f), v3(1.0f, 1.3f, 2.0f), v3(2.6f, 2.8f, 5.4f), v3(2.4f, 3.2f, 5.6f), 8));
     s.cameras.push_back(orbit(v3(0, 0, 0), 16, 8.0f, 6.0f, 260, 200, 10, v3(0, 0, 0), v3(0, 1, 0)));
     return s;
 }
@@ -292,7 +293,7 @@ Scene kindScene()
     for (int side = -1; side <= 1; side += 2) {
         const std::string sfx = side < 0 ? "_l" : "_r";
         s.add("teddy_ear" + sfx, makeSphere(0.28f, 12, 8).scale(1, 1, 0.6f).translate(side * 0.55f, 3.55f, 0), fur);
-        s.add("yteddy_eye" + sfx, makeSphere(0.08f, 8, 5).translate(side * 0.28f, 3.05f, 0.66f), dark);
+        s.add("yteddy_eye" + sfx, makeSphere(0.1f, 8, 5).translate(side * 0.28f, 3.05f, 0.7f), dark);
         s.add("teddy_arm" + sfx, makeSphere(0.35f, 12, 8).scale(1, 1.6f, 1).rotateZ(side * 35.0f)
                                      .translate(side * 1.05f, 1.5f, 0.2f), fur);
         s.add("teddy_leg" + sfx, makeSphere(0.42f, 12, 8).scale(1, 1, 1.6f).translate(side * 0.55f, 0.35f, 0.5f), fur);
@@ -349,7 +350,7 @@ Scene boxenScene()
               makeBox(2.5f, 2.5f, 2.5f).translate(-6.0f + i * 6.0f, 1.25f, -9.0f + (i % 2) * 2.0f), glass);
     s.add("ybeam", makeBox(30.0f, 0.08f, 0.08f).translate(0, 7.5f, 0), neon);
     // Many cuts fall into this scene: five different ways through the boxes.
-    s.cameras.push_back(dolly(v3(-9, 1.6f, 10), v3(-0.5f, 1.8f, 0.5f), v3(-4, 1.5f, 0), v3(3, 1.2f, -6), 8));
+    s.cameras.push_back(dolly(v3(-11, 2.0f, 12), v3(-0.5f, 1.8f, 0.5f), v3(-4, 1.5f, 0), v3(3, 1.2f, -6), 8));
     s.cameras.push_back(orbit(v3(0, 0, 0), 14, 9.0f, 7.0f, 0, 90, 10, v3(0, 0, 0), v3(0, 1.5f, 0)));
     s.cameras.push_back(orbit(v3(0, 0, 0), 7.5f, 4.0f, 4.5f, 90, 180, 9, v3(0, 4.5f, 0), v3(0, 3.5f, 0)));
     s.cameras.push_back(dolly(v3(12, 0.6f, -3), v3(6, 0.9f, -1), v3(0, 2, 0), v3(-6, 3, 2), 7));
@@ -395,15 +396,16 @@ Scene greetingsScene()
     const char* words[] = {"greetings", "nullpunkt", "kiloherz", "tape deck", "orbit crew",
                            "halftone", "rasterbar", "lowpass", "monotype", "vectorhaus"};
     for (int i = 0; i < 10; ++i) {
-        Mesh m = blockText(kFontSansBold, 14, words[i], i == 0 ? 9.0f : 7.0f, 2.0f);
-        m.rotateY(i % 2 ? -12.0f : 12.0f).translate(i * 7.0f, i * 0.8f + (i % 2) * 1.2f, -(i % 3) * 2.0f);
+        Mesh m = blockText(kFontSansBold, 14, words[i], i == 0 ? 8.0f : 6.5f, 2.0f);
+        m.rotateY(i % 2 ? -10.0f : 10.0f).translate(i * 10.0f, (i % 2) * 1.5f, 0);
         s.add(std::string("word_") + words[i], m, mats[i % 5]);
     }
-    // The path is long and the cuts come about every two seconds.
-    s.cameras.push_back(dolly(v3(-3, 1.0f, 9), v3(30, 4.5f, 10), v3(0, 0.5f, 0), v3(33, 3.5f, 0), 14));
-    s.cameras.push_back(dolly(v3(70, 8.0f, 12), v3(40, 5.0f, 8), v3(63, 7.0f, -2), v3(35, 3.5f, -2), 14));
-    s.cameras.push_back(orbit(v3(14, 0, -1), 12, 3.0f, 5.0f, -50, 10, 12, v3(14, 1.5f, -1), v3(21, 2.5f, -1)));
-    s.cameras.push_back(dolly(v3(45, 1.0f, 6), v3(50, 9.0f, 4), v3(42, 3.0f, 0), v3(56, 5.5f, -1), 12));
+    // Every cut restarts a path, and cuts come every two or three seconds:
+    // each camera opens on its own group of words and glides on from there.
+    s.cameras.push_back(dolly(v3(-1, 1.0f, 10), v3(26, 2.0f, 9), v3(0, 0.5f, 0), v3(29, 1.0f, 0), 14));
+    s.cameras.push_back(dolly(v3(22, 4.0f, 10), v3(46, 2.0f, 8), v3(26, 0.8f, 0), v3(48, 0.8f, 0), 12));
+    s.cameras.push_back(dolly(v3(64, 0.5f, 7), v3(44, 3.0f, 10), v3(58, 1.0f, 0), v3(40, 1.0f, 0), 12));
+    s.cameras.push_back(dolly(v3(76, 6.0f, 11), v3(96, 2.0f, 9), v3(80, 0.8f, 0), v3(92, 0.8f, 0), 12));
     return s;
 }
 
@@ -471,11 +473,13 @@ Scene aScene()
     const int floor = s.material("a_floor", rgb(1, 1, 1), "checker.jpg", false, 8, 8);
     const int chrome = s.material("a_chrome", rgb(1, 1, 1), "chrome.jpg", true);
     const int gold = s.material("a_gold", rgb(1, 1, 1), "gold.jpg");
-    Mesh letter = blockText(kFontSerifBold, 22, "a", 4.0f, 4.0f);
+    Mesh letter = blockText(kFontSerifBold, 36, "a", 4.0f, 6.0f);
     mapPlanar(letter, 0, 1);
     const Vec3 c = letter.centre();
     s.add("letter_a", letter.translate(-c.x, 2.6f - c.y, 0), paint, true);
-    s.add("yfloor", makeCylinder(9.0f, 0.2f, 40).translate(0, -0.1f, 0), floor);
+    Mesh disc = makeCylinder(9.0f, 0.2f, 40);
+    mapPlanar(disc, 0, 2);
+    s.add("yfloor", disc.translate(0, -0.1f, 0), floor);
     for (int i = 0; i < 6; ++i) {
         const float a = i * 2 * kPi / 6;
         Mesh small = blockText(kFontSerifBold, 12, "a", 0.9f, 2.0f);
@@ -486,7 +490,7 @@ Scene aScene()
     s.cameras.push_back(orbit(v3(0, 0, 0), 10, 2.5f, 3.5f, -20, 20, 10, v3(0, 2.3f, 0), v3(0, 2.6f, 0)));
     s.cameras.push_back(dolly(v3(-6, 0.8f, 6), v3(-3, 1.5f, 4), v3(0, 2.5f, 0), v3(1, 3, 0), 7));
     s.cameras.push_back(orbit(v3(0, 0, 0), 7, 7.0f, 5.0f, 140, 220, 9, v3(0, 1.0f, 0), v3(0, 2.0f, 0)));
-    s.cameras.push_back(dolly(v3(4, 4.5f, 3), v3(1.5f, 3.8f, 3.2f), v3(0, 3, 0), v3(-0.5f, 2.2f, 0), 6));
+    s.cameras.push_back(dolly(v3(5, 5.0f, 6), v3(2.5f, 4.0f, 5.0f), v3(0, 3, 0), v3(-0.5f, 2.2f, 0), 6));
     return s;
 }
 
@@ -528,12 +532,13 @@ Scene frauheadphoneScene()
     // Hair: a cap over the top and back, and a tail falling behind.
     std::vector<float> cap;
     for (int i = 0; i <= 10; ++i) {
-        const float a = -0.35f + (kPi / 2 + 0.35f) * i / 10;
+        const float a = -0.1f + (kPi / 2 + 0.1f) * i / 10;
         cap.push_back(i == 10 ? 0.0f : 1.08f * std::cos(a));
         cap.push_back(1.08f * std::sin(a));
     }
-    cap.insert(cap.begin(), {0.0f, -0.38f});
-    s.add("hair", makeLathe(cap, 24).scale(0.9f, 1.1f, 1.0f).rotateX(-20).translate(0, 2.15f, -0.12f), hair);
+    cap.insert(cap.begin(), {0.0f, -0.11f});
+    // Tilted so that it clears the brows at the front and covers the back.
+    s.add("hair", makeLathe(cap, 24).scale(0.9f, 1.1f, 1.0f).rotateX(-30).translate(0, 2.15f, -0.12f), hair);
     s.add("ponytail", makeSphere(0.45f, 14, 10).scale(0.8f, 1.8f, 0.8f).rotateX(25).translate(0, 1.4f, -1.05f), hair);
     s.add("neck", makeCylinder(0.35f, 1.0f, 14).translate(0, 0.8f, -0.05f), skin);
     s.add("shoulders", makeSphere(1.0f, 24, 12).scale(2.0f, 0.65f, 0.9f).translate(0, -0.1f, -0.1f), shirt);
@@ -547,7 +552,7 @@ Scene frauheadphoneScene()
     s.cameras.push_back(orbit(v3(0, 0, 0), 6, 2.0f, 2.3f, -15, 15, 8, v3(0, 1.8f, 0), v3(0, 1.9f, 0)));
     s.cameras.push_back(orbit(v3(0, 0, 0), 5, 2.4f, 2.0f, 50, 80, 8, v3(0, 2.0f, 0), v3(0, 1.8f, 0)));
     s.cameras.push_back(dolly(v3(-4.0f, 2.2f, 1.0f), v3(-3.2f, 2.0f, 2.2f), v3(0, 2.0f, 0), v3(0, 2.0f, 0.3f), 7));
-    s.cameras.push_back(dolly(v3(0.8f, 2.6f, 3.2f), v3(-0.4f, 2.3f, 2.6f), v3(0, 2.1f, 0.5f), v3(0, 2.0f, 0.5f), 6));
+    s.cameras.push_back(dolly(v3(0.8f, 2.6f, 4.2f), v3(-0.4f, 2.3f, 3.5f), v3(0, 2.1f, 0.5f), v3(0, 2.0f, 0.5f), 6));
     return s;
 }
 
