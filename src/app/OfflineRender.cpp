@@ -269,7 +269,11 @@ int runOffline(const Options& options, GlWindow* window)
         renderFrame();
         if (capture) {
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadBuffer(GL_BACK);
+            // The finished frame is wherever it was drawn: the back buffer of a
+            // window, the one buffer of SDL's offscreen surface.
+            GLint drawBuffer = GL_BACK;
+            glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+            glReadBuffer(static_cast<GLenum>(drawBuffer));
             glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
         } else {
             glFinish();
