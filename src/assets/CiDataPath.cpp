@@ -1,5 +1,6 @@
 #include "assets/CiDataPath.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -94,4 +95,13 @@ bool ciDataPath(const char* dataDir, const char* name, char* out, size_t outSize
         return false;
     std::memcpy(out, path.c_str(), path.size() + 1);
     return true;
+}
+
+bool ciFormatPath(char* out, size_t size, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(out, size, format, args);
+    va_end(args);
+    return n >= 0 && static_cast<size_t>(n) < size;
 }

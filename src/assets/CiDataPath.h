@@ -13,3 +13,7 @@
 // out. False when nothing usable is left of the name or the path does not fit;
 // out then holds what fitted of the path as written, for log lines.
 bool ciDataPath(const char* dataDir, const char* name, char* out, size_t outSize);
+
+// snprintf into a path buffer; false when the result did not fit (it is then
+// cut, and callers treat the path as unusable).
+bool ciFormatPath(char* out, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));

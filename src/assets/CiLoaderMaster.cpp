@@ -1,0 +1,128 @@
+#include "assets/CiLoaderMaster.h"
+
+#include "assets/CiArchive.h"
+#include "assets/CiDataPath.h"
+#include "assets/CiLoader_t3d.h"
+#include "assets/CpLoader_g3d.h"
+#include "scene/CiScene.h"
+#include "services/CiLog.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void* data, unsigned int count)
+{
+    if (log)
+        log->write("%s try to write '%s'", tag, path);
+    FILE* file = std::fopen(path, "wb");
+    if (!file || !data) {
+        if (file)
+            std::fclose(file);
+        if (log)
+            log->write("%s failed to write '%s'", tag, path);
+        return false;
+    }
+    if (log)
+        log->write("%s writing %u to '%s'", tag, count, path);
+    const bool written = std::fwrite(data, 1, count, file) == count;
+    const bool closed = std::fclose(file) == 0;
+    // A short write (a full disk) is a failure, not a success.
+    if (!written || !closed) {
+        if (log)
+            log->write("%s failed to write '%s'", tag, path);
+        return false;
+    }
+    if (log)
+        log->write("%s success to write '%s'", tag, path);
+    return true;
+}
+
+CiLoaderMaster::CiLoaderMaster() : m_pG3dLoader(nullptr), m_pT3dLoader(nullptr), m_pLog(nullptr)
+{
+    std::snprintf(m_tag, sizeof(m_tag), "%s", "LMST:");
+    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", "data/");
+}
+
+CiLoaderMaster::~CiLoaderMaster()
+{
+    if (m_pLog)
+        m_pLog->write("%s +++ deleting 'CiLoaderMaster'", m_tag);
+    if (m_pG3dLoader) {
+        delete m_pG3dLoader;
+        m_pG3dLoader = nullptr;
+    }
+    if (m_pT3dLoader) {
+        delete m_pT3dLoader;
+        m_pT3dLoader = nullptr;
+    }
+    if (m_pLog)
+        m_pLog->write("%s --- deleted 'CiLoaderMaster'", m_tag);
+}
+
+void CiLoaderMaster::create()
+{
+    if (m_pLog)
+        m_pLog->write("%s +++ creating 'CiLoaderMaster'", m_tag);
+    m_pG3dLoader = new CpLoader_g3d();
+    m_pG3dLoader->m_pLog = m_pLog;
+    m_pG3dLoader->init();
+    m_pT3dLoader = new CiLoader_t3d();
+    m_pT3dLoader->m_pLog = m_pLog;
+    m_pT3dLoader->init();
+    if (m_pLog)
+        m_pLog->write("%s --- created 'CiLoaderMaster'", m_tag);
+}
+
+bool CiLoaderMaster::writeFile(const char* path, const void* data, unsigned int count)
+{
+    return ciWriteSceneFile(m_pLog, m_tag, path, data, count);
+}
+
+bool CiLoaderMaster::loadScene(CiScene* scene, const char* name, int format, bool extract)
+{
+    char fileName[256];
+    bool fits = true;
+    if (format == SCENE_FORMAT_G3D) {
+        fits = ciFormatPath(fileName, sizeof(fileName), "%s.g3d", name);
+    } else if (format == SCENE_FORMAT_T3D) {
+        fits = ciFormatPath(fileName, sizeof(fileName), "%s.t3d", name);
+    } else {
+        if (m_pLog)
+            m_pLog->write("%s unknown scene format %i for '%s'", m_tag, format, name);
+        return true;
+    }
+
+    char path[256];
+    char archivePath[256];
+    fits = fits && ciFormatPath(path, sizeof(path), "%s%s", m_dataDir, fileName) &&
+           ciFormatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name);
+    if (!fits) {
+        if (m_pLog)
+            m_pLog->write("%s scene name '%s' is too long for a path", m_tag, name);
+        return true;
+    }
+    if (m_pLog)
+        ciFormatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
+    if (extract) {
+        scene->setName(path);
+        if (m_pLog)
+            m_pLog->write("%s try to extract '%s' from '%s'", m_tag, fileName, archivePath);
+        unsigned char* data = nullptr;
+        unsigned int count = 0;
+        if (extractArchiveEntry(&data, &count, fileName, archivePath, ciArchivePassphrase(), m_pLog)) {
+            if (m_pLog)
+                m_pLog->write("%s success to extract '%s'", m_tag, fileName);
+            writeFile(path, data, count);
+            std::free(data);
+        } else if (m_pLog) {
+            m_pLog->write("%s failed to extract '%s'", m_tag, fileName);
+        }
+    } else {
+        if (format == SCENE_FORMAT_G3D && m_pG3dLoader)
+            m_pG3dLoader->load(path, scene);
+        else if (format == SCENE_FORMAT_T3D && m_pT3dLoader)
+            m_pT3dLoader->load(name, scene);
+    }
+    scene->setName(fileName);
+    return true;
+}

@@ -1,0 +1,50 @@
+// Reads the program's own T3D scene format (16-byte signature, then id-tagged
+// chunks) into a CiScene. The file is always taken out of the scene's archive
+// first: data/<name>.t3d is unpacked from data/<name>.rar, read, and deleted
+// again. T3D scenes are not scaled.
+//
+// Files are not trusted: a count that cannot fit in the rest of the file, or a
+// file that ends inside a payload, stops the reading with a log line, and the
+// scene keeps (and prepares) what was read before. Chunks that name a missing
+// object, material, light slot or camera are read and dropped with a log line.
+#pragma once
+
+#include "assets/CiChunkFile.h"
+
+#include <cstdint>
+
+class CiLog;
+class CiObject;
+class CiScene;
+
+class CiLoader_t3d {
+public:
+    CiLoader_t3d();
+    ~CiLoader_t3d();
+
+    void init();
+    // True when the file was read to its end.
+    bool load(const char* name, CiScene* scene);
+    bool writeFile(const char* path, const void* data, unsigned int count);
+
+    int m_objectCount;
+    int m_lightCount;
+    CiLog* m_pLog;
+    CiObject* m_pObject;
+    CiScene* m_pScene;
+    char m_tag[8];
+    char m_dataDir[256];
+    CiChunkFile m_file;
+
+private:
+    bool readChunk(uint32_t id);
+    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool truncated(uint32_t id);
+    bool badCount(uint32_t id, int32_t n);
+    bool readName(uint32_t id, char out[256]);
+    bool haveObject(uint32_t id);
+    bool readKeys(uint32_t id, int kind);
+    void prepareObject(CiObject* object);
+
+    const char* m_path;
+};

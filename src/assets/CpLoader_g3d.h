@@ -1,0 +1,54 @@
+// Reads a G3D scene file (24-byte header, then id-tagged chunks without length
+// fields) into a CiScene, scales the scene so that its largest coordinate value
+// becomes 1, and prepares it for drawing. The scene format of every scene of
+// the presentation.
+//
+// Files are not trusted: a count that cannot fit in the rest of the file, or a
+// file that ends inside a payload, stops the reading with a log line, and the
+// scene keeps (and prepares) what was read before. Chunks that name a missing
+// object, material or camera are read and dropped with a log line.
+#pragma once
+
+#include "assets/CiChunkFile.h"
+
+#include <cstdint>
+
+class CiCameraTrack;
+class CiLog;
+class CiObject;
+class CiScene;
+
+class CpLoader_g3d {
+public:
+    CpLoader_g3d();
+    ~CpLoader_g3d();
+
+    void init();
+    // True when the file was opened and read to its end.
+    bool load(const char* path, CiScene* scene);
+
+    CiLog* m_pLog;
+    CiScene* m_pScene;
+    CiCameraTrack* m_pTrack;
+    CiObject* m_pObject;
+    int m_materialIndex;
+    float m_maxCoordinate;
+    char m_tag[8];
+    CiChunkFile m_file;
+    bool m_reflectionActive;
+    bool m_diffuseActive;
+    int m_cameraIndex;
+
+private:
+    // False when the reading has to stop (the fault is logged).
+    bool readChunk(uint32_t id);
+    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool truncated(uint32_t id);
+    bool badCount(uint32_t id, int32_t n);
+    void noteCoordinate(float v);
+    bool readTransform(uint32_t id, float position[3]);
+    bool readName(uint32_t id, char out[256]);
+    bool haveObject(uint32_t id);
+
+    const char* m_path;
+};
