@@ -5,9 +5,11 @@
 //                     creates every object, starts the music; false makes the
 //                     shell quit at once.
 //   updateFrame()     once per frame while the window is visible: clock step,
-//                     input (Escape quits, S takes a screenshot).
-//   renderFrame()     right after updateFrame: leaves a finished frame in the
-//                     back buffer; the shell swaps.
+//                     frame time handed out, spins and flash, input (Escape
+//                     quits, S takes a screenshot).
+//   renderFrame()     right after updateFrame: timeline step, the current
+//                     scene's program, closing thresholds; leaves a finished
+//                     frame in the back buffer; the shell swaps.
 //   shutdownDemo()    once after the loop, GL context still current; deletes
 //                     what exists and nulls the pointers.
 //
@@ -44,6 +46,24 @@ extern CiTimer* g_pTimer;
 
 // Set from --log before initDemo: switches the log writer on.
 extern bool g_logRequested;
+
+// What the start-up loads, in load order: each scene slot with the name of
+// its file data/<name>.g3d, then the fixed pictures with their texture slots.
+struct DemoSceneLoad {
+    int m_slot;
+    const char* m_name;
+};
+struct DemoPictureLoad {
+    int m_slot;
+    const char* m_file;
+};
+const int DEMO_PICTURE_COUNT = 30;
+extern const DemoSceneLoad g_sceneLoads[SCENE_COUNT];
+extern const DemoPictureLoad g_pictureLoads[DEMO_PICTURE_COUNT];
+
+// The loading frame after the k-th scene load (k = 0..14): the loading scene
+// on white, 0.05 + 0.06 k away, under the letterbox bars. Not presented here.
+void drawLoadingFrame(int k);
 
 bool initDemo(GlWindow* window);
 void updateFrame();

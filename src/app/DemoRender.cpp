@@ -1,14 +1,24 @@
+// Second half of every frame: the timeline step at the music position read
+// once for the whole frame, the current scene's program, the closing
+// thresholds (fade to black, end of the show).
 #include "app/Demo.h"
 
+#include "app/DemoScenes.h"
+#include "app/DemoTimeline.h"
+#include "app/GlWindow.h"
+#include "render/CiRendererGL.h"
 #include "services/CiSound.h"
 
 #include <GL/gl.h>
 
-// Until the scene programs exist: a clear whose colour follows the music.
 void renderFrame()
 {
-    int ms = g_pSound ? g_pSound->getTimeMs() : 0;
-    float phase = static_cast<float>(ms % 4000) / 4000.0f;
-    glClearColor(phase, 0.2f, 1.0f - phase, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    CiFaderGL* pFader = g_pRenderer ? g_pRenderer->m_pFader : nullptr;
+    timelineStep(g_pSound ? g_pSound->getTimeMs() : 0, g_scenes, pFader);
+
+    renderSceneProgram(g_currentScene, g_scenes, g_pRenderer, g_pFont);
+
+    if (timelineEndStep(g_timelineMs, pFader)) requestQuit(g_pGlWindow);
+    glMatrixMode(GL_MODELVIEW);
+    glFlush();
 }

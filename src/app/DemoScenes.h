@@ -1,0 +1,51 @@
+// The fifteen scene programs of the frame render: for the current scene a
+// background pass (clear, full-window pictures, flicker layers, scan lines,
+// field of view), the view from the scene's current camera, the scene drawn by
+// the renderer or the cel shader, an overlay pass (masked pictures, noise,
+// design lines, letterbox bars, the credits sequence), then the fades and the
+// state the next frame inherits. The animated values below are shared by the
+// scenes that use them and survive scene switches and new starts.
+#pragma once
+
+class CiRendererGL;
+class CiTextureFontGL;
+class CiScene;
+
+extern float g_stripScroll[2];
+extern float g_flickerTimer;
+extern float g_flickerGrow[4];
+extern float g_flickerAlpha[2];
+extern float g_jitterTimer;
+extern float g_jitter[2];
+
+// Texture slots of the fixed pictures the programs draw.
+enum CiShowPicture {
+    PICTURE_ZIRAVAV_BG = 12288,
+    PICTURE_LORN_BG = 12289,
+    PICTURE_LORN_RAND = 12290,
+    PICTURE_KRISEL1 = 12291,
+    PICTURE_KRISEL2 = 12292,
+    PICTURE_QUADSHIT_OVERLAY = 12293,
+    PICTURE_A_BG = 12294,
+    PICTURE_CREDITS_BG = 12295,
+    PICTURE_CREDITS_OL2 = 12296,
+    PICTURE_HEADPHONES_BG = 12297,
+    PICTURE_KIND_BG = 12304,
+    PICTURE_KAMERA_BG = 12305,
+    PICTURE_VIGILY = 12306,
+};
+
+// True for the scenes the cel shader draws; the renderer draws the others.
+bool sceneIsCelShaded(int scene);
+
+// Steps 2 to 12 of a frame render for scene slot `scene` of `scenes`: clear,
+// default light, background pass, view, scene, overlay pass, fades, and the
+// closing state (45-degree projection, additive blending, font state).
+void renderSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer,
+                        CiTextureFontGL* pFont);
+
+// The shared animated values and their per-frame steps; exposed so that their
+// pacing by music time can be checked on its own.
+void advanceFlicker(float frameDelta);
+void advanceJitter(float frameDelta, float amplitude);
+void advanceStripScroll(float frameDelta);
