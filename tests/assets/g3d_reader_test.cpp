@@ -423,3 +423,29 @@ TEST_F(G3dReader, LongNamesAreCut)
     EXPECT_TRUE(logged("LG3D: chunk 3107: name longer than 255 characters, cut to '" + longName.substr(0, 255) + "'"));
     EXPECT_EQ(scene.m_objectCount, 2);  // reading went on after the long name
 }
+
+// One-key tracks and keys that share a frame are stored as read; what they
+// mean is the track evaluation's business. A second sample chunk replaces
+// the keys of the same track.
+TEST_F(G3dReader, SamplesAreStoredAsRead)
+{
+    G3dWriter w;
+    w.header();
+    w.cameraCount(1);
+    w.newCamera();
+    w.cameraEye(0, 0, 1);
+    w.samples({{10, 1, 0, 0}});
+    w.cameraTarget(0, 0, 0);
+    w.samples({{0, 0, 0, 0}, {0, 0.5f, 0, 0}, {20, 1, 0, 0}});
+    w.cameraEye(0, 0, 1);
+    w.samples({{5, 0.25f, 0, 0}});
+    EXPECT_TRUE(load(w));
+    const CiCamera& cam = scene.m_pCameras[0];
+    ASSERT_EQ(cam.m_positionTrack.m_keyCount, 1);
+    EXPECT_EQ(cam.m_positionTrack.m_pKeys[0].frame, 5);
+    ASSERT_EQ(cam.m_targetTrack.m_keyCount, 3);
+    EXPECT_EQ(cam.m_targetTrack.m_pKeys[0].frame, 0);
+    EXPECT_EQ(cam.m_targetTrack.m_pKeys[1].frame, 0);
+    EXPECT_EQ(cam.m_targetTrack.m_pKeys[1].x, 0.5f);
+    EXPECT_EQ(cam.m_targetTrack.m_pKeys[2].frame, 20);
+}

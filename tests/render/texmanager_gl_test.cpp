@@ -265,11 +265,18 @@ TEST_F(TexManagerGl, SceneFileNamesAreConfinedToTheDataFolder)
         {"..\\..\\x.jpg", "data/x.jpg"},
         {"/tmp/x.jpg", "data/x.jpg"},
         {"X.JPG", "data/x.jpg"},
+        {"maps/./../x.jpg", "data/x.jpg"},
     };
     for (const Case& c : cases) {
         capture.clear();
         EXPECT_TRUE(manager->loadTexture(c.name, 100, TEX_LINEAR, 0)) << c.name;
         EXPECT_EQ(capture.lines().at(0), std::string("TXGL: try to load '") + c.path + "'");
+    }
+    // Nothing usable is left of these names.
+    for (const char* name : {"..", "", "C:\\"}) {
+        capture.clear();
+        EXPECT_FALSE(manager->loadTexture(name, 100, TEX_LINEAR, 0)) << name;
+        EXPECT_EQ(capture.lines().back().rfind("TXGL: failed to load", 0), 0u);
     }
 }
 
