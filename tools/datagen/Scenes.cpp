@@ -396,16 +396,16 @@ Scene greetingsScene()
     const char* words[] = {"greetings", "nullpunkt", "kiloherz", "tape deck", "orbit crew",
                            "halftone", "rasterbar", "lowpass", "monotype", "vectorhaus"};
     for (int i = 0; i < 10; ++i) {
-        Mesh m = blockText(kFontSansBold, 14, words[i], i == 0 ? 8.0f : 6.5f, 2.0f);
-        m.rotateY(i % 2 ? -10.0f : 10.0f).translate(i * 10.0f, (i % 2) * 1.5f, 0);
+        Mesh m = blockText(kFontSansBold, 14, words[i], i == 0 ? 10.0f : 8.5f, 2.0f);
+        m.rotateY(i % 2 ? -10.0f : 10.0f).translate(i * 11.0f, (i % 2) * 1.5f, 0);
         s.add(std::string("word_") + words[i], m, mats[i % 5]);
     }
     // Every cut restarts a path, and cuts come every two or three seconds:
     // each camera opens on its own group of words and glides on from there.
-    s.cameras.push_back(dolly(v3(-1, 1.0f, 10), v3(26, 2.0f, 9), v3(0, 0.5f, 0), v3(29, 1.0f, 0), 14));
-    s.cameras.push_back(dolly(v3(22, 4.0f, 10), v3(46, 2.0f, 8), v3(26, 0.8f, 0), v3(48, 0.8f, 0), 12));
-    s.cameras.push_back(dolly(v3(64, 0.5f, 7), v3(44, 3.0f, 10), v3(58, 1.0f, 0), v3(40, 1.0f, 0), 12));
-    s.cameras.push_back(dolly(v3(76, 6.0f, 11), v3(96, 2.0f, 9), v3(80, 0.8f, 0), v3(92, 0.8f, 0), 12));
+    s.cameras.push_back(dolly(v3(-1, 1.0f, 11), v3(26, 2.0f, 9), v3(0, 0.5f, 0), v3(29, 1.0f, 0), 14));
+    s.cameras.push_back(dolly(v3(25, 4.0f, 9), v3(52, 2.0f, 8), v3(28, 0.8f, 0), v3(55, 0.8f, 0), 12));
+    s.cameras.push_back(dolly(v3(70, 0.5f, 7), v3(48, 3.0f, 9), v3(64, 1.0f, 0), v3(44, 1.0f, 0), 12));
+    s.cameras.push_back(dolly(v3(84, 6.0f, 10), v3(106, 2.0f, 8.5f), v3(88, 0.8f, 0), v3(102, 0.8f, 0), 12));
     return s;
 }
 
