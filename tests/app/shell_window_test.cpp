@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -161,4 +162,20 @@ TEST_F(ShellWindow, WindowMessagesDriveVisibilityQuitAndToggle)
     EXPECT_TRUE(handleWindowEvent(&m_window, {plat::EventKind::Close, 0, 0}));
     EXPECT_EQ(g_keepRunning, 0);
     EXPECT_FALSE(runLoopPass(&m_window));
+}
+
+TEST_F(ShellWindow, ToggleSignalBecomesOneToggleMessage)
+{
+    ASSERT_EQ(createGlWindow(&m_window), 1);
+    plat::installToggleSignal();
+    plat::Event event;
+    while (plat::peekEvent(m_window.m_hWnd, &event))
+        ASSERT_NE(event.kind, plat::EventKind::ToggleFullscreen);
+    raise(SIGUSR1);
+    bool toggled = false;
+    while (plat::peekEvent(m_window.m_hWnd, &event))
+        toggled = toggled || event.kind == plat::EventKind::ToggleFullscreen;
+    EXPECT_TRUE(toggled);
+    while (plat::peekEvent(m_window.m_hWnd, &event))
+        ASSERT_NE(event.kind, plat::EventKind::ToggleFullscreen);  // once per signal
 }

@@ -1,0 +1,66 @@
+# Helpers for the whole-program tests of the shell (sourced, not run as a test).
+# Windows are found with xdotool under Xvfb (no window manager): the show's GL
+# window has the X11 class "OpenGL"; the setup dialog is the other window named
+# "Ostravelle".
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs the calling script again inside a fresh Xvfb unless it already has one.
+ensure_xvfb() {
+  if [ -z "${OSTRAVELLE_E2E_XVFB:-}" ]; then
+    export OSTRAVELLE_E2E_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  fi
+  # Offscreen is for the unit tests; these runs use the X server.
+  unset SDL_VIDEODRIVER
+}
+
+gl_window() { xdotool search --class '^OpenGL$' 2>/dev/null | head -1; }
+
+dialog_window() {
+  local w
+  for w in $(xdotool search --name '^Ostravelle$' 2>/dev/null); do
+    if ! xdotool search --class '^OpenGL$' 2>/dev/null | grep -qx "$w"; then echo "$w"; return; fi
+  done
+}
+
+# wait_for COMMAND SECONDS: repeats COMMAND until it prints something.
+wait_for() {
+  local i out
+  for i in $(seq 1 $(( $2 * 10 ))); do
+    out=$($1)
+    if [ -n "$out" ]; then echo "$out"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# geometry WINDOW: sets X Y WIDTH HEIGHT.
+geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
+
+# wait_exit PID SECONDS: waits for the process; sets RC (124 on timeout, then kills it).
+wait_exit() {
+  local i
+  for i in $(seq 1 $(( $2 * 10 ))); do
+    if ! kill -0 "$1" 2>/dev/null; then wait "$1"; RC=$?; return 0; fi
+    sleep 0.1
+  done
+  kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null; RC=124
+}
+
+# Presses the OK button of the message box captioned "Error" (SDL draws it
+# without a window class, so xdotool cannot find it; xwininfo can).
+dismiss_message_box() {
+  local i geom bx by bw bh
+  for i in $(seq 1 100); do
+    geom=$(xwininfo -root -children 2>/dev/null | sed -n 's/.*"Error": ()  *\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\1/p' | head -1)
+    [ -n "$geom" ] && break
+    sleep 0.1
+  done
+  [ -n "$geom" ] || fail "no message box appeared"
+  IFS='x+' read -r bw bh bx by <<<"$geom"
+  # The button sits centred at the bottom of the box.
+  xdotool mousemove $((bx + bw / 2)) $((by + bh - 26)) sleep 0.2 click 1
+}
+
+count_lines() { grep -c -- "$1" "$2" || true; }
