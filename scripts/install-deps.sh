@@ -10,7 +10,7 @@ PACKAGES=(
   unar ffmpeg
   libmp3lame-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
 )
 
 missing=()
