@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 const int kRate = 44100;
 const int kBuffer = 1024;
@@ -46,10 +48,10 @@ TEST(PlatformPlaybackClock, FollowsRegularCallbacksWithoutRunningAhead)
         for (int q = 0; q < 4; ++q) {
             int64_t now = callbackNs + q * kPeriodNs / 4;
             int ms = clock.positionMs(now);
-            // What the device can have played by now: what it had taken before
-            // this callback, plus the time since.
-            int64_t heardFrames = before + (now - callbackNs) * kRate / 1000000000;
-            ASSERT_LE(ms, framesToMs(heardFrames)) << "callback " << i;
+            // What can have been heard by now: what the device had taken before
+            // this callback, less the buffer still queued in it, plus the time since.
+            int64_t heardFrames = before - kBuffer + (now - callbackNs) * kRate / 1000000000;
+            ASSERT_LE(ms, framesToMs(std::max<int64_t>(heardFrames, 0))) << "callback " << i;
             ASSERT_GE(ms, last) << "callback " << i;
             last = ms;
         }
