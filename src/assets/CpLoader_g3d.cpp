@@ -106,6 +106,9 @@ bool CpLoader_g3d::readChunk(uint32_t id)
     case 0x1001:
         if (!m_file.readInt(n))
             return truncated(id);
+        // Every announced camera needs at least its camera chunk.
+        if (!m_file.countFits(n, 4))
+            return badCount(id, n);
         // The camera array is replaced: nothing may point into the old one.
         m_pTrack = nullptr;
         if (!scene->setCameraCount(n))
@@ -115,6 +118,8 @@ bool CpLoader_g3d::readChunk(uint32_t id)
     case 0x1002:
         if (!m_file.readInt(n))
             return truncated(id);
+        if (!m_file.countFits(n, 4))
+            return badCount(id, n);
         if (!scene->setMaterialCount(n))
             line("%s chunk %x: cannot make %i materials", m_tag, id, n);
         line("G3DLOAD: number of materials in this world: %i", scene->m_materialCount);
