@@ -2,6 +2,7 @@
 // byte-exact screenshots, on the hidden GL context.
 #include "render/CiImage.h"
 #include "render/CiTexManagerGL.h"
+#include "scene/CiScene.h"
 #include "support/TestSupport.h"
 
 #include <GL/gl.h>
@@ -361,4 +362,32 @@ TEST_F(TexManagerGl, UnwritableScreenshotKeepsTheNumber)
     EXPECT_FALSE(manager->takeScreenshot());
     EXPECT_EQ(manager->m_shotCount, 0);
     EXPECT_TRUE(capture.lines().empty());
+}
+
+// A scene asks for the texture of each textured material, in material order,
+// at slot scene index x 256 + material index, linear and unclamped.
+TEST_F(TexManagerGl, SceneLoadsItsMaterialTextures)
+{
+    ASSERT_TRUE(writeBytes("data/a.jpg", quadrantJpeg()));
+    CiScene scene;
+    scene.m_pTexManager = manager.get();
+    scene.setIndex(2);
+    scene.setMaterialCount(3);
+    scene.m_currentMaterial = 0;
+    scene.setMaterialTexture("a.jpg");
+    scene.m_currentMaterial = 2;
+    scene.setMaterialTexture("missing.jpg");
+    capture.clear();
+    scene.loadTextures();
+    const std::vector<std::string> expected = {
+        "TXGL: try to load 'data/a.jpg'",
+        "TXGL: 'data/a.jpg' width = 16, height = 16",
+        "TXGL: created texture -> [0512] TEX_LINEAR",
+        "TXGL: try to load 'data/missing.jpg'",
+        "TXGL: failed to load 'data/missing.jpg'",
+    };
+    EXPECT_EQ(capture.lines(), expected);
+    EXPECT_NE(manager->m_textures[512], 0u);
+    EXPECT_EQ(manager->m_textures[513], 0u);
+    EXPECT_EQ(manager->m_textures[514], 0u);
 }
