@@ -188,6 +188,25 @@ TEST_F(ScenePrograms, CreditsShowThePortraitOfTheCutCycle)
     expectColour(pixelAt(W / 2, H / 2), portraits[1], "after cut");
 }
 
+TEST_F(ScenePrograms, VigilPictureFrom90408Ms)
+{
+    solidPicture(8194, 200, 40, 40);  // picture 2
+    solidPicture(8450, 0, 0, 0);      // its mask: the picture replaces the frame
+    g_currentScene = 9;
+    g_eventFired[267] = 1;  // the switch into scene 9 has happened already
+    renderer.m_pFader->m_fadeFromActive = false;
+    struct Case {
+        int timeMs;
+        Rgb centre;
+    };
+    const Case cases[] = {{90407, {77, 77, 102}}, {90408, {200, 40, 40}}};
+    for (const Case& c : cases) {
+        g_flash = 0.2f;
+        frame(c.timeMs, 16.0f);
+        expectColour(pixelAt(W / 2, H / 2), c.centre, "centre");
+    }
+}
+
 TEST_F(ScenePrograms, ClosingSceneCoversItsSceneWithThePicture)
 {
     solidPicture(PICTURE_VIGILY, 40, 200, 90);
