@@ -188,6 +188,16 @@ TEST_F(ShowStartup, CreatesLoadsAndDeletesInOrder)
 TEST_F(ShowStartup, LoadingFrameShowsWhiteUnderTheBars)
 {
     ASSERT_TRUE(initDemo(&window));
+    // The last picture presented by the start-up is a loading frame.
+    unsigned char shown[4], shownTop[4];
+    glReadBuffer(GL_FRONT);
+    glReadPixels(W / 2, H / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shown);
+    glReadPixels(W / 2, H - 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, shownTop);
+    glReadBuffer(GL_BACK);
+    EXPECT_EQ(shown[0], 255);
+    EXPECT_EQ(shown[2], 255);
+    EXPECT_EQ(shownTop[1], 0);
+
     for (int k : {0, 14}) {
         drawLoadingFrame(k);
         glFinish();
