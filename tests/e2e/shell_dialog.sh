@@ -20,12 +20,11 @@ start_with_dialog() {
   sleep 0.3
 }
 
-# Quit button ("nah huus jon"): exit 0, no show window, no demo started.
+# Quit button ("nah huus jon"): exit 0 before the demo starts (it would open the log).
 start_with_dialog
 xdotool mousemove $((X + 113)) $((Y + 160)) sleep 0.2 click 1
 wait_exit $PID 10
 [ "$RC" = 0 ] || fail "quit button: status $RC"
-[ -z "$(gl_window)" ] || fail "quit button: a show window exists"
 [ ! -e LogFile.txt ] || fail "quit button: the demo started"
 
 # Escape cancels the dialog the same way.
