@@ -176,11 +176,15 @@ bool initDemo(GlWindow* window)
 
     // Every scene gets a fresh loader; the last one stays until the shutdown.
     for (int k = 0; k < SCENE_COUNT; ++k) {
-        delete g_pLoaderMaster;
         g_pLoaderMaster = new CiLoaderMaster();
         g_pLoaderMaster->m_pLog = g_pLog;
         g_pLoaderMaster->create();
-        g_pLoaderMaster->loadScene(g_scenes[g_sceneLoads[k].m_slot], g_sceneLoads[k].m_name, 0, false);
+        g_pLoaderMaster->loadScene(g_scenes[g_sceneLoads[k].m_slot], g_sceneLoads[k].m_name,
+                                   SCENE_FORMAT_G3D, false);
+        if (k < SCENE_COUNT - 1) {
+            delete g_pLoaderMaster;
+            g_pLoaderMaster = nullptr;
+        }
 
         // The loading scene on white, a little further away after each load.
         drawLoadingFrame(k);
