@@ -121,6 +121,8 @@ bool runLoopPass(GlWindow* window)
 
 int runApp(const Options& options)
 {
+    // From the start, so that a toggle sent too early cannot end the process.
+    plat::installToggleSignal();
     g_logRequested = options.log;
     bool offline = options.capturePath || options.timedemo;
     if (options.modeGiven) {
@@ -154,7 +156,6 @@ int runApp(const Options& options)
         return status;
     }
 
-    plat::installToggleSignal();
     int status = 0;
     g_keepRunning = 1;
     g_fullscreenRequest = window.m_fullscreen;

@@ -1,5 +1,6 @@
 #include "app/GlWindow.h"
 
+#include "platform/PlatEvents.h"
 #include "platform/PlatMessageBox.h"
 #include "resources/AppIcon.h"
 
@@ -38,6 +39,8 @@ int createGlWindow(GlWindow* window)
     if (!window->m_hWnd)
         return 0;
     plat::setWindowIcon(window->m_hWnd, kAppIconPixels, kAppIconWidth, kAppIconHeight);
+    // A toggle is a message to this window: one sent before it existed had no receiver.
+    plat::discardToggleSignal();
 
     window->m_hRC = plat::createContext(window->m_hWnd);
     if (!window->m_hRC) {

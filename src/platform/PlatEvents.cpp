@@ -35,6 +35,11 @@ bool toggleSignalPending()
     return s_togglePending != 0;
 }
 
+void discardToggleSignal()
+{
+    s_togglePending = 0;
+}
+
 bool peekEvent(WindowHandle window, Event* event)
 {
     Uint32 id = window ? SDL_GetWindowID(static_cast<SDL_Window*>(window)) : 0;

@@ -178,4 +178,11 @@ TEST_F(ShellWindow, ToggleSignalBecomesOneToggleMessage)
     EXPECT_TRUE(toggled);
     while (plat::peekEvent(m_window.m_hWnd, &event))
         ASSERT_NE(event.kind, plat::EventKind::ToggleFullscreen);  // once per signal
+
+    // A toggle sent before the window exists has no receiver.
+    destroyGlWindow(&m_window);
+    raise(SIGUSR1);
+    ASSERT_EQ(createGlWindow(&m_window), 1);
+    while (plat::peekEvent(m_window.m_hWnd, &event))
+        ASSERT_NE(event.kind, plat::EventKind::ToggleFullscreen);
 }

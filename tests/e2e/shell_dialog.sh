@@ -27,8 +27,12 @@ wait_exit $PID 10
 [ "$RC" = 0 ] || fail "quit button: status $RC"
 [ ! -e LogFile.txt ] || fail "quit button: the demo started"
 
-# Escape cancels the dialog the same way.
+# Escape cancels the dialog the same way. A full-screen toggle sent while
+# only the dialog exists changes nothing.
 start_with_dialog
+kill -USR1 $PID
+sleep 0.3
+kill -0 $PID 2>/dev/null || fail "SIGUSR1 ended the program during the dialog"
 xdotool mousemove $((X + 113)) $((Y + 40)) sleep 0.1 key Escape
 wait_exit $PID 10
 [ "$RC" = 0 ] || fail "escape in dialog: status $RC"
