@@ -9,7 +9,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 ensure_xvfb() {
   if [ -z "${OSTRAVELLE_E2E_XVFB:-}" ]; then
     export OSTRAVELLE_E2E_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+    # A start number of its own keeps tests that run side by side from racing
+    # for the same free display.
+    exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$0" "$@"
   fi
   # Offscreen is for the unit tests; these runs use the X server.
   unset SDL_VIDEODRIVER
