@@ -1,6 +1,5 @@
 #include "formats/G3dWriter.h"
 
-#include <cstdio>
 #include <cstring>
 
 void G3dWriter::header(const char* version)
@@ -22,12 +21,7 @@ void G3dWriter::worldAnimation(int framesPerSecond, int frameCount, int startFra
 void G3dWriter::vertices(const std::vector<float>& xyz)
 {
     id(VERTICES);
-    rawInt(static_cast<int32_t>(xyz.size() / 3));
-    for (size_t i = 0; i + 2 < xyz.size(); i += 3) {
-        rawFloat(xyz[i]);
-        rawFloat(xyz[i + 1]);
-        rawFloat(xyz[i + 2]);
-    }
+    m_out.floatRecords(xyz, 3);
 }
 
 void G3dWriter::faces(const std::vector<int>& corners)
@@ -45,11 +39,7 @@ void G3dWriter::faces(const std::vector<int>& corners)
 void G3dWriter::texCoords(const std::vector<float>& uv)
 {
     id(TEXCOORDS);
-    rawInt(static_cast<int32_t>(uv.size() / 2));
-    for (size_t i = 0; i + 1 < uv.size(); i += 2) {
-        rawFloat(uv[i]);
-        rawFloat(uv[i + 1]);
-    }
+    m_out.floatRecords(uv, 2);
 }
 
 void G3dWriter::textureFaces(const std::vector<int>& corners)
@@ -165,38 +155,4 @@ void G3dWriter::chunkInt(uint32_t chunkId, int n)
 {
     id(chunkId);
     rawInt(n);
-}
-
-void G3dWriter::rawInt(int32_t v)
-{
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        m_bytes.push_back(static_cast<unsigned char>(u >> (8 * i)));
-}
-
-void G3dWriter::rawFloat(float v)
-{
-    uint32_t u;
-    std::memcpy(&u, &v, sizeof(u));
-    rawInt(static_cast<int32_t>(u));
-}
-
-void G3dWriter::rawString(const char* s)
-{
-    rawBytes(s, std::strlen(s) + 1);
-}
-
-void G3dWriter::rawBytes(const void* data, size_t size)
-{
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    m_bytes.insert(m_bytes.end(), p, p + size);
-}
-
-bool G3dWriter::save(const std::string& path) const
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(m_bytes.data(), 1, m_bytes.size(), f) == m_bytes.size();
-    return std::fclose(f) == 0 && ok;
 }

@@ -5,6 +5,8 @@
 // files; the raw* calls append bare values for that purpose.
 #pragma once
 
+#include "formats/LeBuffer.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -85,17 +87,17 @@ public:
 
     // Bare values for hand-made (and broken) files.
     void id(uint32_t chunkId) { rawInt(static_cast<int32_t>(chunkId)); }
-    void rawInt(int32_t v);
-    void rawFloat(float v);
-    void rawString(const char* s);
-    void rawBytes(const void* data, size_t size);
+    void rawInt(int32_t v) { m_out.rawInt(v); }
+    void rawFloat(float v) { m_out.rawFloat(v); }
+    void rawString(const char* s) { m_out.rawString(s); }
+    void rawBytes(const void* data, size_t size) { m_out.rawBytes(data, size); }
 
-    const std::vector<unsigned char>& bytes() const { return m_bytes; }
-    bool save(const std::string& path) const;
+    const std::vector<unsigned char>& bytes() const { return m_out.bytes(); }
+    bool save(const std::string& path) const { return m_out.save(path); }
 
 private:
     void chunkInt(uint32_t chunkId, int n);
     void transform(uint32_t chunkId, float x, float y, float z);
 
-    std::vector<unsigned char> m_bytes;
+    LeBuffer m_out;
 };
