@@ -17,10 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ensureGlContext());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        resetGlMatrices();
     }
 };
 
@@ -185,10 +182,7 @@ TEST_F(CameraGL, ResetLooksDownMinusZAndApplyMultipliesTheCurrentMatrix)
     expectMatrixNear(matrix(GL_MODELVIEW_MATRIX), kIdentity);
 
     // The shake translation stands before the look-at; apply must keep it.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    resetGlMatrices();
     glTranslatef(0.5f, 0.0f, 0.0f);
     glMatrixMode(GL_PROJECTION);
     camera.m_eye = {3.0f, 2.0f, 5.0f};

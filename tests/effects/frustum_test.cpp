@@ -16,10 +16,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ensureGlContext());
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        resetGlMatrices();
     }
 };
 
@@ -63,10 +60,7 @@ TEST_F(Frustum, PlanesComeInTheirOrderWithInwardUnitNormals)
 {
     CiFrustumGL frustum;
     // Identity matrices: the clip cube itself, scaled to show the normalising.
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    resetGlMatrices();
     glScalef(2.0f, 2.0f, 2.0f);
     frustum.extractPlanes();
     // With scale 2 every plane is |coordinate| <= 0.5.

@@ -30,10 +30,7 @@ protected:
     {
         ASSERT_TRUE(ensureGlContext());
         glViewport(0, 0, 640, 480);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        resetGlMatrices();
         texManager = std::make_unique<CiTexManagerGL>();
         help.m_pTexManager = texManager.get();
         help.m_frameDelta = 0.0f;
@@ -86,15 +83,6 @@ GLint getInt(GLenum which)
     return value;
 }
 
-void setScenePerspective()
-{
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 640.0 / 480.0, 0.01, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
 } // namespace
 
 TEST_F(ScreenEffects, OverlayMultipliesByTheMaskThenAddsThePicture)
@@ -134,10 +122,7 @@ TEST_F(ScreenEffects, OverlayMultipliesByTheMaskThenAddsThePicture)
          {{{20, 240}, frame}, {{320, 20}, frame}, {{200, 240}, left}, {{440, 240}, right}}},
         {"in place under the caller's transform",
          [&] {
-             glMatrixMode(GL_PROJECTION);
-             glLoadIdentity();
-             glMatrixMode(GL_MODELVIEW);
-             glLoadIdentity();
+             resetGlMatrices();
              glScalef(0.8f, 0.8f, 1.0f);
              overlay.drawInPlace(n);
          },
@@ -295,10 +280,7 @@ TEST_F(ScreenEffects, ScanLinesWithNothingToDrawStillPairTheOrtho)
         lines.m_pHelp = &help;
         lines.m_height = c.height;
         lines.m_spacing = c.spacing;
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        resetGlMatrices();
         glTranslatef(1, 2, 3);
         float before[16], after[16], projection[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, before);

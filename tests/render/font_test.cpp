@@ -22,10 +22,7 @@ protected:
     {
         ASSERT_TRUE(ensureGlContext());
         glViewport(0, 0, 640, 480);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        resetGlMatrices();
         dir = std::make_unique<TempDir>();
         texManager = std::make_unique<CiTexManagerGL>();
         font = std::make_unique<CiTextureFontGL>();

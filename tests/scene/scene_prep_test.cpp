@@ -252,10 +252,7 @@ std::vector<std::array<float, 5>> feedback(unsigned int list)
 {
     std::vector<GLfloat> buffer(4096);
     glViewport(0, 0, 640, 480);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    resetGlMatrices();
     glTexCoord4f(0.5f, 0.25f, 0.0f, 1.0f);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR_TEXTURE, buffer.data());
     glRenderMode(GL_FEEDBACK);

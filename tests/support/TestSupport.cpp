@@ -2,6 +2,9 @@
 
 #include "platform/PlatGl.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +15,23 @@ bool ensureGlContext(int width, int height)
 {
     static bool opened = plat::openHiddenGlContext(width, height);
     return opened;
+}
+
+void resetGlMatrices()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void setScenePerspective()
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 640.0 / 480.0, 0.01, 1000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
 }
 
 LogCapture::LogCapture()

@@ -1,5 +1,6 @@
-// Helpers shared by the tests: a hidden GL context, a log writer whose lines
-// can be read back, and a temporary working folder.
+// Helpers shared by the tests: a hidden GL context and the matrices its tests
+// start from, a log writer whose lines can be read back, and a temporary
+// working folder.
 #pragma once
 
 #include "services/CiLog.h"
@@ -10,6 +11,13 @@
 // Opens (once per process) a hidden GL context of the given size; false when
 // none can be made. GL tests call it in SetUp and fail when it returns false.
 bool ensureGlContext(int width = 640, int height = 480);
+
+// Identity projection and model-view matrices, the model-view matrix left
+// current: what the GL tests start their drawing from.
+void resetGlMatrices();
+// The scenes' 45-degree projection for the 640 x 480 test window (depth 0.01
+// to 1000) and an identity model-view matrix, left current.
+void setScenePerspective();
 
 // A log writer that is switched on, writes no time stamps, and writes to a
 // file of its own; lines() reads back what was written so far.
