@@ -96,21 +96,18 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
     glGenTextures(1, &m_textures[slot]);
     switch (filter) {
     case TEX_NEAREST:
+    case TEX_LINEAR: {
+        // One level, sampled the same way up close and far away.
+        const GLint sampling = filter == TEX_NEAREST ? GL_NEAREST : GL_LINEAR;
         glBindTexture(GL_TEXTURE_2D, m_textures[slot]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling);
         glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, finalBuffer);
         if (m_pLog)
-            m_pLog->write("%s created texture -> [%.4i] TEX_NEAREST", m_tag, slot);
+            m_pLog->write("%s created texture -> [%.4i] %s", m_tag, slot,
+                          filter == TEX_NEAREST ? "TEX_NEAREST" : "TEX_LINEAR");
         break;
-    case TEX_LINEAR:
-        glBindTexture(GL_TEXTURE_2D, m_textures[slot]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, finalBuffer);
-        if (m_pLog)
-            m_pLog->write("%s created texture -> [%.4i] TEX_LINEAR", m_tag, slot);
-        break;
+    }
     case TEX_MIPMAP:
         glBindTexture(GL_TEXTURE_2D, m_textures[slot]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
