@@ -2,7 +2,7 @@
 # The real window under Xvfb with real key presses: the show plays, S twice
 # gives two screenshots of the window size, Escape ends it with status 0.
 if [ -z "$INSIDE_XVFB" ]; then
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" \
+    INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" \
         "$(readlink -f "$1")" "$(readlink -f "$2")"
 fi
 source "$(dirname "$0")/show_common.inc"
