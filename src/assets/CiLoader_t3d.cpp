@@ -98,6 +98,15 @@ bool CiLoader_t3d::badCount(uint32_t id, int32_t n)
     return false;
 }
 
+bool CiLoader_t3d::readCount(uint32_t id, int32_t& n, long itemBytes)
+{
+    if (!m_file.readInt(n))
+        return truncated(id);
+    if (!m_file.countFits(n, itemBytes))
+        return badCount(id, n);
+    return true;
+}
+
 bool CiLoader_t3d::readName(uint32_t id, char out[256])
 {
     bool cut = false;
@@ -135,10 +144,8 @@ void CiLoader_t3d::prepareObject(CiObject* object)
 bool CiLoader_t3d::readKeys(uint32_t id, int kind)
 {
     int32_t n;
-    if (!m_file.readInt(n))
-        return truncated(id);
-    if (!m_file.countFits(n, 16))
-        return badCount(id, n);
+    if (!readCount(id, n, 16))
+        return false;
     CiScene* scene = m_pScene;
     bool keep = true;
     if (kind == KEYS_CAMERA) {
@@ -193,20 +200,16 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         line("%s found T3D_SCENE_LIGHTNUM: %i", m_tag, n);
         return true;
     case T3D_SCENE_MATERIALNUM:
-        if (!m_file.readInt(n))
-            return truncated(id);
         // Every announced material needs at least its T3D_MATERIAL chunk.
-        if (!m_file.countFits(n, 4))
-            return badCount(id, n);
+        if (!readCount(id, n, 4))
+            return false;
         if (!scene->setMaterialCount(n))
             line("%s cannot make %i materials", m_tag, n);
         line("%s found T3D_SCENE_MATERIALNUM: %ld", m_tag, static_cast<long>(scene->m_materialCount));
         return true;
     case T3D_SCENE_CAMERANUM:
-        if (!m_file.readInt(n))
-            return truncated(id);
-        if (!m_file.countFits(n, 4))
-            return badCount(id, n);
+        if (!readCount(id, n, 4))
+            return false;
         if (!scene->setCameraCount(n))
             line("%s cannot make %i cameras", m_tag, n);
         line("%s found T3D_SCENE_CAMERANUM: %i", m_tag, n);
@@ -225,10 +228,8 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         }
         return true;
     case T3D_OBJECT_VERTEXNUM: {
-        if (!m_file.readInt(n))
-            return truncated(id);
-        if (!m_file.countFits(n, 12))
-            return badCount(id, n);
+        if (!readCount(id, n, 12))
+            return false;
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object) {
             object->setVertexCount(n);
@@ -245,10 +246,8 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         return true;
     }
     case T3D_OBJECT_FACENUM: {
-        if (!m_file.readInt(n))
-            return truncated(id);
-        if (!m_file.countFits(n, 12))
-            return badCount(id, n);
+        if (!readCount(id, n, 12))
+            return false;
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object) {
             object->setFaceCount(n);
@@ -276,11 +275,9 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         return true;
     }
     case T3D_OBJECT_TVERTEXNUM: {
-        if (!m_file.readInt(n))
-            return truncated(id);
         // 3n pairs of two floats.
-        if (!m_file.countFits(n, 24))
-            return badCount(id, n);
+        if (!readCount(id, n, 24))
+            return false;
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object) {
             object->setTexCoordCount(3 * n);

@@ -55,6 +55,15 @@ bool CpLoader_g3d::badCount(uint32_t id, int32_t n)
     return false;
 }
 
+bool CpLoader_g3d::readCount(uint32_t id, int32_t& n, long itemBytes)
+{
+    if (!m_file.readInt(n))
+        return truncated(id);
+    if (!m_file.countFits(n, itemBytes))
+        return badCount(id, n);
+    return true;
+}
+
 void CpLoader_g3d::noteCoordinate(float v)
 {
     if (v > m_maxCoordinate)
@@ -104,11 +113,9 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         line("G3DLOAD: number of objects: %i", n);
         return true;
     case 0x1001:
-        if (!m_file.readInt(n))
-            return truncated(id);
         // Every announced camera needs at least its camera chunk.
-        if (!m_file.countFits(n, 4))
-            return badCount(id, n);
+        if (!readCount(id, n, 4))
+            return false;
         // The camera array is replaced: nothing may point into the old one.
         m_pTrack = nullptr;
         if (!scene->setCameraCount(n))
@@ -116,10 +123,8 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         line("G3DLOAD: number of cameras: %i", scene->m_cameraCount);
         return true;
     case 0x1002:
-        if (!m_file.readInt(n))
-            return truncated(id);
-        if (!m_file.countFits(n, 4))
-            return badCount(id, n);
+        if (!readCount(id, n, 4))
+            return false;
         if (!scene->setMaterialCount(n))
             line("%s chunk %x: cannot make %i materials", m_tag, id, n);
         line("G3DLOAD: number of materials in this world: %i", scene->m_materialCount);
@@ -148,10 +153,8 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         line("[_] a new body!");
         return true;
     case 0x3101: {
-        if (!m_file.readInt(n))
-            return truncated(id);
-        if (!m_file.countFits(n, 12))
-            return badCount(id, n);
+        if (!readCount(id, n, 12))
+            return false;
         line(" |  reading vertices...");
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object && !object->setVertexCount(n))
@@ -169,10 +172,8 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         return true;
     }
     case 0x3102: {
-        if (!m_file.readInt(n))
-            return truncated(id);
-        if (!m_file.countFits(n, 16))
-            return badCount(id, n);
+        if (!readCount(id, n, 16))
+            return false;
         line(" |  reading faces...");
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object && !object->setFaceCount(n))
@@ -198,10 +199,8 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         return true;
     }
     case 0x3103: {
-        if (!m_file.readInt(n))
-            return truncated(id);
-        if (!m_file.countFits(n, 8))
-            return badCount(id, n);
+        if (!readCount(id, n, 8))
+            return false;
         line(" |  reading textureVertices...");
         line("num:%i", n);
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
@@ -447,10 +446,8 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         return m_file.skip(12) ? true : truncated(id);
 
     case 0x3800: {
-        if (!m_file.readInt(n))
-            return truncated(id);
-        if (!m_file.countFits(n, 16))
-            return badCount(id, n);
+        if (!readCount(id, n, 16))
+            return false;
         CiCameraTrack* track = m_pTrack;
         CiCameraKey* keys = nullptr;
         if (track) {

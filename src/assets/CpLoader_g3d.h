@@ -45,6 +45,9 @@ private:
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool truncated(uint32_t id);
     bool badCount(uint32_t id, int32_t n);
+    // Reads a count of items of itemBytes bytes each; false (logged) when the
+    // file ends first or the items cannot fit in the rest of the file.
+    bool readCount(uint32_t id, int32_t& n, long itemBytes);
     void noteCoordinate(float v);
     bool readTransform(uint32_t id, float position[3]);
     bool readName(uint32_t id, char out[256]);
