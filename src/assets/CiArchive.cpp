@@ -155,70 +155,66 @@ public:
     bool parse(std::vector<Entry>& entries)
     {
         skipSpace();
-        if (!consume('{'))
+        return list('{', '}', [&] {
+            std::vector<uint32_t> key;
+            if (!memberName(key))
+                return false;
+            skipSpace();
+            if (utf8(key) == "lsarContents")
+                return contents(entries);
+            return skipValue(0);
+        });
+    }
+
+private:
+    // One bracketed list: open, elements separated by commas, close, with
+    // space allowed around each; element() reads one element from its first
+    // character.
+    template <typename Element>
+    bool list(char open, char close, Element element)
+    {
+        if (!consume(open))
             return false;
         skipSpace();
-        if (consume('}'))
+        if (consume(close))
             return true;
         for (;;) {
-            std::vector<uint32_t> key;
             skipSpace();
-            if (!string(key))
+            if (!element())
                 return false;
             skipSpace();
-            if (!consume(':'))
-                return false;
-            skipSpace();
-            if (utf8(key) == "lsarContents") {
-                if (!contents(entries))
-                    return false;
-            } else if (!skipValue(0)) {
-                return false;
-            }
-            skipSpace();
-            if (consume('}'))
+            if (consume(close))
                 return true;
             if (!consume(','))
                 return false;
         }
     }
 
-private:
-    bool contents(std::vector<Entry>& entries)
+    // A member's name and its colon.
+    bool memberName(std::vector<uint32_t>& key)
     {
-        if (!consume('['))
+        if (!string(key))
             return false;
         skipSpace();
-        if (consume(']'))
-            return true;
-        for (;;) {
-            skipSpace();
+        return consume(':');
+    }
+
+    bool contents(std::vector<Entry>& entries)
+    {
+        return list('[', ']', [&] {
             Entry entry;
             if (!object(entry))
                 return false;
             entries.push_back(entry);
-            skipSpace();
-            if (consume(']'))
-                return true;
-            if (!consume(','))
-                return false;
-        }
+            return true;
+        });
     }
 
     bool object(Entry& entry)
     {
-        if (!consume('{'))
-            return false;
-        skipSpace();
-        if (consume('}'))
-            return true;
-        for (;;) {
+        return list('{', '}', [&] {
             std::vector<uint32_t> key;
-            skipSpace();
-            if (!string(key))
-                return false;
-            skipSpace();
-            if (!consume(':'))
+            if (!memberName(key))
                 return false;
             skipSpace();
             Field field;
@@ -234,12 +230,8 @@ private:
             } else if (!skipValue(0)) {
                 return false;
             }
-            skipSpace();
-            if (consume('}'))
-                return true;
-            if (!consume(','))
-                return false;
-        }
+            return true;
+        });
     }
 
     bool skipValue(int depth)
@@ -253,29 +245,14 @@ private:
             return string(ignored);
         }
         if (c == '{' || c == '[') {
-            const char close = c == '{' ? '}' : ']';
-            ++m_pos;
-            skipSpace();
-            if (consume(close))
-                return true;
-            for (;;) {
-                skipSpace();
+            return list(c, c == '{' ? '}' : ']', [&] {
                 if (c == '{') {
                     std::vector<uint32_t> key;
-                    if (!string(key))
-                        return false;
-                    skipSpace();
-                    if (!consume(':'))
+                    if (!memberName(key))
                         return false;
                 }
-                if (!skipValue(depth + 1))
-                    return false;
-                skipSpace();
-                if (consume(close))
-                    return true;
-                if (!consume(','))
-                    return false;
-            }
+                return skipValue(depth + 1);
+            });
         }
         if (c == '-' || (c >= '0' && c <= '9')) {
             double ignored;
