@@ -4,43 +4,24 @@
 #include "formats/G3dWriter.h"
 #include "scene/CiScene.h"
 #include "support/TestSupport.h"
+#include "SceneReaderFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-class G3dReader : public ::testing::Test {
+class G3dReader : public SceneReaderFixture<CpLoader_g3d> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ensureGlContext());
-        std::filesystem::create_directories("data");
-        scene.m_pLog = &capture.log;
-        loader.m_pLog = &capture.log;
-    }
-
     bool load(const G3dWriter& w)
     {
         EXPECT_TRUE(w.save("data/test.g3d"));
         capture.clear();
         return loader.load("data/test.g3d", &scene);
     }
-
-    bool logged(const std::string& line) const
-    {
-        const auto lines = capture.lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
-    TempDir dir;
-    LogCapture capture;
-    CiScene scene;
-    CpLoader_g3d loader;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "formats/T3dWriter.h"
 #include "scene/CiScene.h"
 #include "support/TestSupport.h"
+#include "SceneReaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class T3dReader : public ::testing::Test {
+class T3dReader : public SceneReaderFixture<CiLoader_t3d> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(ensureGlContext());
-        fs::create_directories("data");
-        scene.m_pLog = &capture.log;
-        loader.m_pLog = &capture.log;
-    }
-
     // The scene's file as left in the data folder (no archive: the reader
     // then reads a file left from elsewhere).
     bool load(const T3dWriter& w)
@@ -34,17 +27,6 @@ protected:
         capture.clear();
         return loader.load("scene", &scene);
     }
-
-    bool logged(const std::string& line) const
-    {
-        const auto lines = capture.lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
-
-    TempDir dir;
-    LogCapture capture;
-    CiScene scene;
-    CiLoader_t3d loader;
 };
 
 const std::vector<std::string> kOpening = {
