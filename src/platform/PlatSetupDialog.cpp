@@ -55,7 +55,7 @@ bool openDialogWindow(DialogWindow* dialog, const plat::SetupDialogDesc& desc)
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     dialog->window = SDL_CreateWindow(desc.title, x, y, layout.width, layout.height,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS);
+                                      SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
     if (!dialog->window)
         return false;
     dialog->context = SDL_GL_CreateContext(dialog->window);
@@ -182,6 +182,12 @@ DialogResult runSetupDialog(SetupDialogDesc* desc)
     }
 
     DialogResult result = DialogResult::Failed;
+    // ImGui places its widgets in the first frames; a click that came before
+    // would find no button, so the window is shown only after them.
+    for (int frame = 0; frame < 2; ++frame)
+        drawDialog(&dialog, desc, &result);
+    SDL_ShowWindow(dialog.window);
+    SDL_RaiseWindow(dialog.window);
     bool done = false;
     while (!done) {
         // Sleep until something happens; a short timeout lets hover effects settle.

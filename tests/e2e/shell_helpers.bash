@@ -3,7 +3,15 @@
 # window has the X11 class "OpenGL"; the setup dialog is the other window named
 # "Ostravelle".
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# The program under test runs in the background as $PID; a failing check ends
+# it too, so that no orphan keeps the test's output open.
+PID=""
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill -9 "$PID" 2>/dev/null; fi
+  [ -s stderr.txt ] && grep -v '^ALSA lib' stderr.txt | tail -n 20 >&2
+  exit 1
+}
 
 # Runs the calling script again inside a fresh Xvfb unless it already has one.
 ensure_xvfb() {
@@ -21,7 +29,7 @@ gl_window() { xdotool search --class '^OpenGL$' 2>/dev/null | head -1; }
 
 dialog_window() {
   local w
-  for w in $(xdotool search --name '^Ostravelle$' 2>/dev/null); do
+  for w in $(xdotool search --onlyvisible --name '^Ostravelle$' 2>/dev/null); do
     if ! xdotool search --class '^OpenGL$' 2>/dev/null | grep -qx "$w"; then echo "$w"; return; fi
   done
 }
@@ -63,6 +71,14 @@ dismiss_message_box() {
   IFS='x+' read -r bw bh bx by <<<"$geom"
   # The button sits centred at the bottom of the box.
   xdotool mousemove $((bx + bw / 2)) $((by + bh - 26)) sleep 0.2 click 1
+}
+
+# Holds Escape until the program ends (a press that comes and goes while the
+# show is still loading is not seen, as intended); sets RC like wait_exit.
+escape_until_exit() {
+  xdotool mousemove 300 300 sleep 0.1 keydown Escape
+  wait_exit "$1" "$2"
+  xdotool keyup Escape
 }
 
 count_lines() { grep -c -- "$1" "$2" || true; }

@@ -23,7 +23,7 @@ wait_new_window() {
   return 1
 }
 
-"$PROGRAM" --mode 800x600 --windowed --log 2>stderr.txt &
+"$PROGRAM" --mode 800x600 --windowed --log >stdout.txt 2>stderr.txt &
 PID=$!
 SHOW=$(wait_for gl_window 20) || fail "no show window"
 [ -z "$(dialog_window)" ] || fail "the dialog appeared despite --mode"
@@ -58,15 +58,14 @@ tail -1 LogFile.txt | grep -q '\*\*\*\*\* END \*\*\*\*\*' || fail "log does not 
 
 # Full screen at the display's own size: no message, the whole screen.
 rm -f LogFile.txt
-"$PROGRAM" --mode 1024x768 --log 2>stderr.txt &
+"$PROGRAM" --mode 1024x768 --log >stdout.txt 2>stderr.txt &
 PID=$!
 SHOW=$(wait_for gl_window 20) || fail "1024x768: no window"
 geometry "$SHOW"
 [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] && [ "$X" = 0 ] && [ "$Y" = 0 ] || fail "1024x768: ${WIDTH}x${HEIGHT}+$X+$Y"
 sleep 0.5
 message_box_shown && fail "1024x768: a message box"
-xdotool mousemove 400 300 sleep 0.1 key Escape
-wait_exit $PID 20
+escape_until_exit $PID 30
 [ "$RC" = 0 ] || fail "1024x768: status $RC"
 grep -q "LOOP: --- escape pressed" LogFile.txt || fail "1024x768: no escape line"
 
