@@ -27,18 +27,7 @@ namespace {
 const int W = 640;
 const int H = 480;
 
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb pixelAt(int x, int y)
-{
-    unsigned char px[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    return {px[0], px[1], px[2]};
-}
-
-void expectColour(const Rgb& got, const Rgb& want, const char* what)
+void expectColour(const PixelRgb& got, const PixelRgb& want, const char* what)
 {
     EXPECT_NEAR(got.r, want.r, 2) << what;
     EXPECT_NEAR(got.g, want.g, 2) << what;
@@ -132,7 +121,7 @@ TEST_F(ScenePrograms, BackgroundsAndLetterbox)
 {
     struct Case {
         int scene;
-        Rgb centre;
+        PixelRgb centre;
         bool letterbox;
     };
     const Case cases[] = {
@@ -145,9 +134,9 @@ TEST_F(ScenePrograms, BackgroundsAndLetterbox)
         g_currentScene = c.scene;
         renderer.m_pFader->m_fadeFromActive = false;
         frame(1000, 16.0f);
-        expectColour(pixelAt(W / 2, H / 2), c.centre, "centre");
-        Rgb top = pixelAt(W / 2, H - 2);
-        Rgb bottom = pixelAt(W / 2, 1);
+        expectColour(readPixel(W / 2, H / 2), c.centre, "centre");
+        PixelRgb top = readPixel(W / 2, H - 2);
+        PixelRgb bottom = readPixel(W / 2, 1);
         if (c.letterbox) {
             expectColour(top, {0, 0, 0}, "upper bar");
             expectColour(bottom, {0, 0, 0}, "lower bar");
@@ -166,15 +155,15 @@ TEST_F(ScenePrograms, CreditsShowThePortraitOfTheCutCycle)
     solidPicture(8198, 0, 255, 0);
     solidPicture(8199, 0, 0, 255);
     for (int slot = 8453; slot <= 8455; ++slot) solidPicture(slot, 0, 0, 0);
-    const Rgb portraits[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    const PixelRgb portraits[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
 
     g_currentScene = 12;
     renderer.m_pFader->m_fadeFromActive = false;
     for (int cycle = 0; cycle < 3; ++cycle) {
         g_cutCycle = cycle;
         frame(152000, 16.0f);
-        expectColour(pixelAt(W / 2, H / 2), portraits[cycle], "portrait");
-        expectColour(pixelAt(5, 5), portraits[cycle], "corner");
+        expectColour(readPixel(W / 2, H / 2), portraits[cycle], "portrait");
+        expectColour(readPixel(5, 5), portraits[cycle], "corner");
     }
     // The red of the credits' design lines, opacities left alone.
     EXPECT_FLOAT_EQ(renderer.m_pDesignLines->m_lineColour[0][0], 0.9f);
@@ -185,7 +174,7 @@ TEST_F(ScenePrograms, CreditsShowThePortraitOfTheCutCycle)
     g_cutCycle = 0;
     frame(158231, 16.0f);  // cut 130
     EXPECT_EQ(g_cutCycle, 1);
-    expectColour(pixelAt(W / 2, H / 2), portraits[1], "after cut");
+    expectColour(readPixel(W / 2, H / 2), portraits[1], "after cut");
 }
 
 TEST_F(ScenePrograms, VigilPictureFrom90408Ms)
@@ -197,13 +186,13 @@ TEST_F(ScenePrograms, VigilPictureFrom90408Ms)
     renderer.m_pFader->m_fadeFromActive = false;
     struct Case {
         int timeMs;
-        Rgb centre;
+        PixelRgb centre;
     };
     const Case cases[] = {{90407, {77, 77, 102}}, {90408, {200, 40, 40}}};
     for (const Case& c : cases) {
         g_flash = 0.2f;
         frame(c.timeMs, 16.0f);
-        expectColour(pixelAt(W / 2, H / 2), c.centre, "centre");
+        expectColour(readPixel(W / 2, H / 2), c.centre, "centre");
     }
 }
 
@@ -213,7 +202,7 @@ TEST_F(ScenePrograms, ClosingSceneCoversItsSceneWithThePicture)
     g_currentScene = 14;
     renderer.m_pFader->m_fadeFromActive = false;
     frame(215000, 16.0f);
-    expectColour(pixelAt(W / 2, H / 2), {40, 200, 90}, "picture");
+    expectColour(readPixel(W / 2, H / 2), {40, 200, 90}, "picture");
 }
 
 TEST_F(ScenePrograms, SwitchOpensOutOfBlackIn200Ms)
@@ -222,14 +211,14 @@ TEST_F(ScenePrograms, SwitchOpensOutOfBlackIn200Ms)
     // that loses 0.005 per ms, drawn with the opacity before each step.
     frame(50, 0.0f);
     EXPECT_EQ(g_currentScene, 3);
-    expectColour(pixelAt(W / 2, H / 2), {0, 0, 0}, "switch frame");
+    expectColour(readPixel(W / 2, H / 2), {0, 0, 0}, "switch frame");
     frame(150, 100.0f);  // draws 1.0, then 0.5 remains
-    expectColour(pixelAt(W / 2, H / 2), {0, 0, 0}, "still opaque");
+    expectColour(readPixel(W / 2, H / 2), {0, 0, 0}, "still opaque");
     frame(150, 0.0f);
-    expectColour(pixelAt(W / 2, H / 2), {128, 128, 128}, "half way");
+    expectColour(readPixel(W / 2, H / 2), {128, 128, 128}, "half way");
     frame(250, 100.0f);  // draws 0.5, then runs out
     frame(260, 10.0f);
-    expectColour(pixelAt(W / 2, H / 2), {255, 255, 255}, "faded in");
+    expectColour(readPixel(W / 2, H / 2), {255, 255, 255}, "faded in");
     EXPECT_FALSE(renderer.m_pFader->m_fadeFromActive);
 }
 

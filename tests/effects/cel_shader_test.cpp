@@ -66,17 +66,6 @@ void makeQuad(CiObject* pObject, CiVector position, CiVector n, int material)
     pObject->m_materialId = material;
 }
 
-struct Pixel {
-    int r, g, b;
-};
-
-Pixel readPixel(int x, int y)
-{
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return {rgba[0], rgba[1], rgba[2]};
-}
-
 // At depth 5 under the 45-degree projection in a 640 x 480 window one unit
 // is 240 / (5 tan 22.5 deg) = 115.9 pixels.
 int pixelX(float x)
@@ -173,7 +162,7 @@ TEST_F(CelShaderGl, FillShowsTheBandTimesTheMaterialColour)
 
     struct Case {
         float x;
-        Pixel expected;
+        PixelRgb expected;
     };
     const Case cases[] = {
         {-1.5f, {255, 128, 0}},
@@ -181,7 +170,7 @@ TEST_F(CelShaderGl, FillShowsTheBandTimesTheMaterialColour)
         {1.5f, {51, 51, 51}},
     };
     for (const Case& c : cases) {
-        const Pixel p = readPixel(pixelX(c.x), pixelY(0.0f));
+        const PixelRgb p = readPixel(pixelX(c.x), pixelY(0.0f));
         EXPECT_NEAR(p.r, c.expected.r, 2) << c.x;
         EXPECT_NEAR(p.g, c.expected.g, 2) << c.x;
         EXPECT_NEAR(p.b, c.expected.b, 2) << c.x;
@@ -202,8 +191,8 @@ TEST_F(CelShaderGl, OutlinesEverywhereButSceneEight)
         shader.draw(&scene);
         EXPECT_EQ(shader.m_outline, c.outline) << c.sceneIndex;
         // The lower edge of the triangle, and its never-filled inside.
-        const Pixel edge = readPixel(pixelX(0.0f), pixelY(-0.3f));
-        const Pixel inside = readPixel(pixelX(0.0f), pixelY(0.0f));
+        const PixelRgb edge = readPixel(pixelX(0.0f), pixelY(-0.3f));
+        const PixelRgb inside = readPixel(pixelX(0.0f), pixelY(0.0f));
         EXPECT_EQ(edge.g, c.outline ? 0 : 255) << c.sceneIndex;
         EXPECT_EQ(inside.g, 255) << c.sceneIndex;
     }
@@ -221,7 +210,7 @@ TEST_F(CelShaderGl, ObjectsOutsideTheFrustumAreSkippedUnlessItIsOff)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         frustum->m_enabled = enabled;
         shader.draw(&scene);
-        const Pixel p = readPixel(pixelX(0.0f), pixelY(0.0f));
+        const PixelRgb p = readPixel(pixelX(0.0f), pixelY(0.0f));
         EXPECT_EQ(p.b, enabled ? 255 : 0) << enabled;
     }
 }
@@ -296,11 +285,11 @@ TEST_F(CelShaderGl, UnknownMaterialDrawsWhiteAndBadCornersAreSkipped)
     shader.m_sceneIndex = 8;
     shader.draw(&scene);
 
-    const Pixel white = readPixel(pixelX(0.0f), pixelY(0.0f));
+    const PixelRgb white = readPixel(pixelX(0.0f), pixelY(0.0f));
     EXPECT_EQ(white.r, 255);
     EXPECT_EQ(white.g, 255);
     EXPECT_EQ(white.b, 255);
-    const Pixel broken = readPixel(pixelX(1.5f), pixelY(0.0f));
+    const PixelRgb broken = readPixel(pixelX(1.5f), pixelY(0.0f));
     EXPECT_EQ(broken.r, 0);
     glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
 }

@@ -97,9 +97,7 @@ protected:
     {
         // At depth 1 the view plane spans +-0.5523 over 640 pixels.
         const int px = static_cast<int>(320.0f + x / 0.5523f * 320.0f);
-        unsigned char rgba[4];
-        glReadPixels(px, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return rgba[0];
+        return readPixel(px, 240).r;
     }
 
     CiHelpGL help;

@@ -65,9 +65,8 @@ protected:
 
 std::array<int, 3> rgbAt(int x, int y)
 {
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return {rgba[0], rgba[1], rgba[2]};
+    const PixelRgb p = readPixel(x, y);
+    return {p.r, p.g, p.b};
 }
 
 void expectRgbNear(std::array<int, 3> actual, std::array<int, 3> expected, const std::string& what)

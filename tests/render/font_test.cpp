@@ -67,9 +67,7 @@ protected:
 
 int redAt(int x, int y)
 {
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return rgba[0];
+    return readPixel(x, y).r;
 }
 
 std::vector<std::string> ownLines(const LogCapture& capture)

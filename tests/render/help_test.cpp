@@ -46,9 +46,7 @@ GLint matrixMode()
 // Red channel of one pixel, window coordinates from the bottom left.
 int redAt(int x, int y)
 {
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return rgba[0];
+    return readPixel(x, y).r;
 }
 
 struct Corner {

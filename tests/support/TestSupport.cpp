@@ -34,6 +34,13 @@ void setScenePerspective()
     glLoadIdentity();
 }
 
+PixelRgb readPixel(int x, int y)
+{
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return {rgba[0], rgba[1], rgba[2]};
+}
+
 LogCapture::LogCapture()
 {
     char pattern[] = "/tmp/ostravelle-log-XXXXXX";

@@ -19,6 +19,13 @@ void resetGlMatrices();
 // to 1000) and an identity model-view matrix, left current.
 void setScenePerspective();
 
+// The colour of one pixel of the read buffer, window coordinates from the
+// bottom left.
+struct PixelRgb {
+    int r, g, b;
+};
+PixelRgb readPixel(int x, int y);
+
 // A log writer that is switched on, writes no time stamps, and writes to a
 // file of its own; lines() reads back what was written so far.
 class LogCapture {
