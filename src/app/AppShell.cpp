@@ -125,30 +125,35 @@ int runApp(const Options& options)
     plat::installToggleSignal();
     g_logRequested = options.log;
     bool offline = options.capturePath || options.timedemo;
+
+    // One display connection serves the dialog and every window after it: a
+    // second connection, opened after the dialog, can fail on a busy machine.
+    AppInfo app;
+    std::snprintf(app.m_className, sizeof(app.m_className), "%s", "OpenGL");
+    if (!plat::videoInit(app.m_className)) {
+        plat::showMessageBox("RegisterClassEx Failed!", "Error", plat::BoxIcon::Exclamation);
+        plat::showMessageBox("Error Registering Window Class!", "Error", plat::BoxIcon::Exclamation);
+        return 1;
+    }
+
     if (options.modeGiven) {
         g_setupWidth = options.width;
         g_setupHeight = options.height;
         g_setupFullscreen = options.fullscreen && !offline ? 1 : 0;
     } else {
         int dialog = runSetupDialog();
+        if (dialog != 0)
+            plat::videoQuit();
         if (dialog == 1)
             return 0;
         if (dialog != 0) {
-            std::fprintf(stderr, "ostravelle: the setup dialog cannot be shown (no display?); "
-                                 "--mode WxH skips it\n");
+            std::fprintf(stderr, "ostravelle: the setup dialog cannot be shown; --mode WxH skips it\n");
             return 1;
         }
     }
 
-    AppInfo app;
     GlWindow window;
     fillWindowRecord(&window, &app);
-
-    if (!plat::videoInit(app.m_className)) {
-        plat::showMessageBox("RegisterClassEx Failed!", "Error", plat::BoxIcon::Exclamation);
-        plat::showMessageBox("Error Registering Window Class!", "Error", plat::BoxIcon::Exclamation);
-        return 1;
-    }
 
     if (offline) {
         int status = runOffline(options, &window);

@@ -1,6 +1,7 @@
 #include "platform/PlatWindow.h"
 
 #include <SDL.h>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -23,7 +24,23 @@ bool videoInit(const char* className)
 {
     // SDL reads the X11 window class from the environment when video starts.
     setenv("SDL_VIDEO_X11_WMCLASS", className, 0);
-    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // Without a display SDL would fall back to its offscreen driver and run the
+    // show where nobody can see it: only a real display will do, unless the
+    // caller chose a driver (tests and offline rendering choose "offscreen").
+    if (!SDL_getenv("SDL_VIDEODRIVER"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // A display server that is starting up or busy can refuse a connection
+    // for a moment; one that is named gets a few seconds.
+    bool named = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    for (int attempt = 0;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
+            return true;
+        if (!named || attempt == 10)
+            break;
+        SDL_Delay(300);
+    }
+    std::fprintf(stderr, "ostravelle: no display: %s\n", SDL_GetError());
+    return false;
 }
 
 void videoQuit()

@@ -1,7 +1,5 @@
 # Helpers for the whole-program tests of the shell (sourced, not run as a test).
-# Windows are found with xdotool under Xvfb (no window manager): the show's GL
-# window has the X11 class "OpenGL"; the setup dialog is the other window named
-# "Ostravelle".
+# Windows are found with xdotool under Xvfb (no window manager).
 
 # The program under test runs in the background as $PID; a failing check ends
 # it too, so that no orphan keeps the test's output open.
@@ -25,12 +23,21 @@ ensure_xvfb() {
   unset SDL_VIDEODRIVER
 }
 
-gl_window() { xdotool search --class '^OpenGL$' 2>/dev/null | head -1; }
+# The dialog is the 228x184 window named "Ostravelle"; the show's window is
+# any other one.
+is_dialog_size() { xdotool getwindowgeometry "$1" 2>/dev/null | grep -q 'Geometry: 228x184'; }
+
+gl_window() {
+  local w
+  for w in $(xdotool search --name '^Ostravelle$' 2>/dev/null); do
+    if ! is_dialog_size "$w"; then echo "$w"; return; fi
+  done
+}
 
 dialog_window() {
   local w
   for w in $(xdotool search --onlyvisible --name '^Ostravelle$' 2>/dev/null); do
-    if ! xdotool search --class '^OpenGL$' 2>/dev/null | grep -qx "$w"; then echo "$w"; return; fi
+    if is_dialog_size "$w"; then echo "$w"; return; fi
   done
 }
 
@@ -69,8 +76,13 @@ dismiss_message_box() {
   done
   [ -n "$geom" ] || fail "no message box appeared"
   IFS='x+' read -r bw bh bx by <<<"$geom"
-  # The button sits centred at the bottom of the box.
-  xdotool mousemove $((bx + bw / 2)) $((by + bh - 26)) sleep 0.2 click 1
+  # The button sits centred at the bottom of the box; a busy machine can miss
+  # a click, so click until the box is gone.
+  for i in $(seq 1 10); do
+    xdotool mousemove $((bx + bw / 2)) $((by + bh - 26)) sleep 0.2 click 1 sleep 0.5
+    xwininfo -root -children 2>/dev/null | grep -q '"Error": ()' || return 0
+  done
+  fail "the message box did not go away"
 }
 
 # Holds Escape until the program ends (a press that comes and goes while the
