@@ -73,27 +73,15 @@ bool CiLoader_t3d::writeFile(const char* path, const void* data, unsigned int co
     return ciWriteSceneFile(m_pLog, m_tag, path, data, count);
 }
 
-void CiLoader_t3d::line(const char* format, ...)
-{
-    if (!m_pLog)
-        return;
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    m_pLog->write("%s", text);
-}
-
 bool CiLoader_t3d::truncated(uint32_t id)
 {
-    line("%s '%s' ends inside chunk %.8x; reading stops", m_tag, m_path, id);
+    ciLogLine(m_pLog, "%s '%s' ends inside chunk %.8x; reading stops", m_tag, m_path, id);
     return false;
 }
 
 bool CiLoader_t3d::badCount(uint32_t id, int32_t n)
 {
-    line("%s chunk %.8x: count %i does not fit the %ld bytes left of '%s'; reading stops", m_tag, id, n,
+    ciLogLine(m_pLog, "%s chunk %.8x: count %i does not fit the %ld bytes left of '%s'; reading stops", m_tag, id, n,
          m_file.remaining(), m_path);
     return false;
 }
@@ -113,7 +101,7 @@ bool CiLoader_t3d::readName(uint32_t id, char out[256])
     if (!m_file.readString(out, cut))
         return truncated(id);
     if (cut)
-        line("%s chunk %.8x: name longer than 255 characters, cut to '%s'", m_tag, id, out);
+        ciLogLine(m_pLog, "%s chunk %.8x: name longer than 255 characters, cut to '%s'", m_tag, id, out);
     return true;
 }
 
@@ -121,24 +109,24 @@ bool CiLoader_t3d::haveObject(uint32_t id)
 {
     if (m_pObject)
         return true;
-    line("%s chunk %.8x before any T3D_OBJECT; dropped", m_tag, id);
+    ciLogLine(m_pLog, "%s chunk %.8x before any T3D_OBJECT; dropped", m_tag, id);
     return false;
 }
 
 void CiLoader_t3d::prepareObject(CiObject* object)
 {
-    line("%s calculating normals", m_tag);
+    ciLogLine(m_pLog, "%s calculating normals", m_tag);
     object->computeNormals();
-    line("%s done", m_tag);
-    line("%s calculating radius", m_tag);
+    ciLogLine(m_pLog, "%s done", m_tag);
+    ciLogLine(m_pLog, "%s calculating radius", m_tag);
     object->computeRadius();
-    line("%s done: %f", m_tag, static_cast<double>(object->m_radius));
-    line("%s calculating planes", m_tag);
+    ciLogLine(m_pLog, "%s done: %f", m_tag, static_cast<double>(object->m_radius));
+    ciLogLine(m_pLog, "%s calculating planes", m_tag);
     object->computePlanes();
-    line("%s done", m_tag);
-    line("%s set connectivity", m_tag);
+    ciLogLine(m_pLog, "%s done", m_tag);
+    ciLogLine(m_pLog, "%s set connectivity", m_tag);
     object->computeConnectivity();
-    line("%s done", m_tag);
+    ciLogLine(m_pLog, "%s done", m_tag);
 }
 
 bool CiLoader_t3d::readKeys(uint32_t id, int kind)
@@ -151,7 +139,7 @@ bool CiLoader_t3d::readKeys(uint32_t id, int kind)
     if (kind == KEYS_CAMERA) {
         keep = scene->setCameraKeyCount(n);
         if (!keep)
-            line("%s chunk %.8x: camera %i does not exist; keys dropped", m_tag, id, scene->m_loadCamera);
+            ciLogLine(m_pLog, "%s chunk %.8x: camera %i does not exist; keys dropped", m_tag, id, scene->m_loadCamera);
     } else if (haveObject(id)) {
         keep = kind == KEYS_POSITION ? m_pObject->setPositionKeyCount(n) : m_pObject->setRotationKeyCount(n);
     } else {
@@ -170,13 +158,13 @@ bool CiLoader_t3d::readKeys(uint32_t id, int kind)
             else
                 m_pObject->setRotationKey(i, v[0], v[1], v[2], v[3]);
         }
-        line("%f, %f, %f, %f", static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
+        ciLogLine(m_pLog, "%f, %f, %f, %f", static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2]),
              static_cast<double>(v[3]));
     }
     const char* name = kind == KEYS_CAMERA ? "T3D_CAMERA_KEY_POSITION"
                        : kind == KEYS_POSITION ? "T3D_KEY_POSITION"
                                                : "T3D_KEY_ROTATION";
-    line("%s found %s: %i", m_tag, name, n);
+    ciLogLine(m_pLog, "%s found %s: %i", m_tag, name, n);
     return true;
 }
 
@@ -191,40 +179,40 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         if (!m_file.readInt(n))
             return truncated(id);
         m_objectCount = n;
-        line("%s found T3D_SCENE_OBJECTNUM: %i", m_tag, n);
+        ciLogLine(m_pLog, "%s found T3D_SCENE_OBJECTNUM: %i", m_tag, n);
         return true;
     case T3D_SCENE_LIGHTNUM:
         if (!m_file.readInt(n))
             return truncated(id);
         m_lightCount = n;
-        line("%s found T3D_SCENE_LIGHTNUM: %i", m_tag, n);
+        ciLogLine(m_pLog, "%s found T3D_SCENE_LIGHTNUM: %i", m_tag, n);
         return true;
     case T3D_SCENE_MATERIALNUM:
         // Every announced material needs at least its T3D_MATERIAL chunk.
         if (!readCount(id, n, 4))
             return false;
         if (!scene->setMaterialCount(n))
-            line("%s cannot make %i materials", m_tag, n);
-        line("%s found T3D_SCENE_MATERIALNUM: %ld", m_tag, static_cast<long>(scene->m_materialCount));
+            ciLogLine(m_pLog, "%s cannot make %i materials", m_tag, n);
+        ciLogLine(m_pLog, "%s found T3D_SCENE_MATERIALNUM: %ld", m_tag, static_cast<long>(scene->m_materialCount));
         return true;
     case T3D_SCENE_CAMERANUM:
         if (!readCount(id, n, 4))
             return false;
         if (!scene->setCameraCount(n))
-            line("%s cannot make %i cameras", m_tag, n);
-        line("%s found T3D_SCENE_CAMERANUM: %i", m_tag, n);
+            ciLogLine(m_pLog, "%s cannot make %i cameras", m_tag, n);
+        ciLogLine(m_pLog, "%s found T3D_SCENE_CAMERANUM: %i", m_tag, n);
         return true;
 
     case T3D_OBJECT:
         m_pObject = scene->addObject();
-        line("%s found T3D_OBJECT", m_tag);
+        ciLogLine(m_pLog, "%s found T3D_OBJECT", m_tag);
         return true;
     case T3D_OBJECT_NAME:
         if (!readName(id, text))
             return false;
         if (haveObject(id)) {
             m_pObject->setName(text);
-            line("%s found T3D_OBJECT_NAME: %s", m_tag, m_pObject->m_name);
+            ciLogLine(m_pLog, "%s found T3D_OBJECT_NAME: %s", m_tag, m_pObject->m_name);
         }
         return true;
     case T3D_OBJECT_VERTEXNUM: {
@@ -233,16 +221,16 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object) {
             object->setVertexCount(n);
-            line("%s found T3D_OBJECT_VERTEXNUM: %ld", m_tag, static_cast<long>(object->m_vertexCount));
+            ciLogLine(m_pLog, "%s found T3D_OBJECT_VERTEXNUM: %ld", m_tag, static_cast<long>(object->m_vertexCount));
         }
-        line("%s reading vertices", m_tag);
+        ciLogLine(m_pLog, "%s reading vertices", m_tag);
         for (int i = 0; i < n; ++i) {
             if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
                 return truncated(id);
             if (object)
                 object->setVertex(i, f[0], f[1], f[2]);
         }
-        line("%s done", m_tag);
+        ciLogLine(m_pLog, "%s done", m_tag);
         return true;
     }
     case T3D_OBJECT_FACENUM: {
@@ -251,9 +239,9 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object) {
             object->setFaceCount(n);
-            line("%s found T3D_OBJECT_FACENUM: %ld", m_tag, static_cast<long>(object->m_faceCount));
+            ciLogLine(m_pLog, "%s found T3D_OBJECT_FACENUM: %ld", m_tag, static_cast<long>(object->m_faceCount));
         }
-        line("%s reading faces", m_tag);
+        ciLogLine(m_pLog, "%s reading faces", m_tag);
         int outside = 0;
         for (int i = 0; i < n; ++i) {
             int32_t v[3];
@@ -267,11 +255,11 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         }
         if (object) {
             if (outside > 0)
-                line("%s %i faces name vertices outside the %i vertices; they are not drawn", m_tag, outside,
+                ciLogLine(m_pLog, "%s %i faces name vertices outside the %i vertices; they are not drawn", m_tag, outside,
                      object->m_vertexCount);
             prepareObject(object);
         }
-        line("%s done", m_tag);
+        ciLogLine(m_pLog, "%s done", m_tag);
         return true;
     }
     case T3D_OBJECT_TVERTEXNUM: {
@@ -281,9 +269,9 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object) {
             object->setTexCoordCount(3 * n);
-            line("%s found T3D_OBJECT_TVERTEXNUM: %ld", m_tag, static_cast<long>(object->m_texCoordCount));
+            ciLogLine(m_pLog, "%s found T3D_OBJECT_TVERTEXNUM: %ld", m_tag, static_cast<long>(object->m_texCoordCount));
         }
-        line("%s reading uv coordinates", m_tag);
+        ciLogLine(m_pLog, "%s reading uv coordinates", m_tag);
         for (int i = 0; i < 3 * n; ++i) {
             if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]))
                 return truncated(id);
@@ -293,11 +281,11 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         if (object) {
             object->numberTexCoordsByFace();
             if (n != object->m_faceCount)
-                line("%s texture coordinates for %i faces on an object with %i faces; corners without a pair get "
+                ciLogLine(m_pLog, "%s texture coordinates for %i faces on an object with %i faces; corners without a pair get "
                      "(0, 0)",
                      m_tag, n, object->m_faceCount);
         }
-        line("%s done", m_tag);
+        ciLogLine(m_pLog, "%s done", m_tag);
         return true;
     }
     case T3D_OBJECT_MATERIALID:
@@ -305,7 +293,7 @@ bool CiLoader_t3d::readChunk(uint32_t id)
             return truncated(id);
         if (haveObject(id)) {
             m_pObject->m_materialId = n;
-            line("%s found T3D_OBJECT_MATERIALID: %ld", m_tag, static_cast<long>(m_pObject->m_materialId));
+            ciLogLine(m_pLog, "%s found T3D_OBJECT_MATERIALID: %ld", m_tag, static_cast<long>(m_pObject->m_materialId));
         }
         return true;
     case T3D_OBJECT_POSITION:
@@ -330,52 +318,52 @@ bool CiLoader_t3d::readChunk(uint32_t id)
             v = &m_pObject->m_scaling;
             name = "T3D_OBJECT_SCALING";
         }
-        line("%s found %s: %.2f, %.2f, %.2f", m_tag, name, static_cast<double>(v->x), static_cast<double>(v->y),
+        ciLogLine(m_pLog, "%s found %s: %.2f, %.2f, %.2f", m_tag, name, static_cast<double>(v->x), static_cast<double>(v->y),
              static_cast<double>(v->z));
         return true;
     }
 
     case T3D_MATERIAL:
         ++scene->m_currentMaterial;
-        line("%s found T3D_MATERIAL: %i", m_tag, scene->m_currentMaterial);
+        ciLogLine(m_pLog, "%s found T3D_MATERIAL: %i", m_tag, scene->m_currentMaterial);
         if (scene->m_currentMaterial >= scene->m_materialCount)
-            line("%s material %i does not exist (%i announced); its chunks are dropped", m_tag,
+            ciLogLine(m_pLog, "%s material %i does not exist (%i announced); its chunks are dropped", m_tag,
                  scene->m_currentMaterial, scene->m_materialCount);
         return true;
     case T3D_MATERIAL_NAME:
         if (!readName(id, text))
             return false;
         scene->setMaterialName(text);
-        line("%s found T3D_MATERIAL_NAME: %s", m_tag, text);
+        ciLogLine(m_pLog, "%s found T3D_MATERIAL_NAME: %s", m_tag, text);
         return true;
     case T3D_MATERIAL_COLOR:
         if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
             return truncated(id);
         scene->setMaterialColour(f[0], f[1], f[2]);
-        line("%s found T3D_MATERIAL_COLOR: %.2f %.2f %.2f", m_tag, static_cast<double>(f[0]),
+        ciLogLine(m_pLog, "%s found T3D_MATERIAL_COLOR: %.2f %.2f %.2f", m_tag, static_cast<double>(f[0]),
              static_cast<double>(f[1]), static_cast<double>(f[2]));
         return true;
     case T3D_MATERIAL_TRANSPARENT:
         if (!m_file.readFloat(f[0]))
             return truncated(id);
         scene->setMaterialTransparency(f[0]);
-        line("%s found T3D_MATERIAL_TRANSPARENT: %.2f", m_tag, static_cast<double>(1.0f - f[0]));
+        ciLogLine(m_pLog, "%s found T3D_MATERIAL_TRANSPARENT: %.2f", m_tag, static_cast<double>(1.0f - f[0]));
         return true;
     case T3D_MATERIAL_TEXTURE:
         if (!readName(id, text))
             return false;
         scene->setMaterialTexture(text);
-        line("%s found T3D_MATERIAL_TEXTURE: %s", m_tag, text);
+        ciLogLine(m_pLog, "%s found T3D_MATERIAL_TEXTURE: %s", m_tag, text);
         return true;
     case T3D_MATERIAL_ENVIRONMENT:
         scene->setMaterialEnvironment();
-        line("%s found T3D_MATERIAL_ENVIRONMENT", m_tag);
+        ciLogLine(m_pLog, "%s found T3D_MATERIAL_ENVIRONMENT", m_tag);
         return true;
     case T3D_MATERIAL_SPECULAR:
         if (!m_file.readFloat(f[0]))
             return truncated(id);
         scene->setMaterialSpecular(f[0]);
-        line("%s found T3D_MATERIAL_SPECULAR: %.2f", m_tag, static_cast<double>(f[0]));
+        ciLogLine(m_pLog, "%s found T3D_MATERIAL_SPECULAR: %.2f", m_tag, static_cast<double>(f[0]));
         return true;
 
     case T3D_LIGHT: {
@@ -390,11 +378,11 @@ bool CiLoader_t3d::readChunk(uint32_t id)
             scene->setLightPosition(p[0], p[1], p[2]);
             scene->setLightColour(c[0], c[1], c[2]);
         }
-        line("%s found T3D_LIGHT: %s, pos:%.2f, %.2f, %.2f, col:%.2f, %.2f, %.2f", m_tag, text,
+        ciLogLine(m_pLog, "%s found T3D_LIGHT: %s, pos:%.2f, %.2f, %.2f, col:%.2f, %.2f, %.2f", m_tag, text,
              static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]),
              static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]));
         if (scene->m_currentLight >= CiScene::LIGHT_SLOTS)
-            line("%s light %i is beyond the %i light slots; dropped", m_tag, scene->m_currentLight + 1,
+            ciLogLine(m_pLog, "%s light %i is beyond the %i light slots; dropped", m_tag, scene->m_currentLight + 1,
                  CiScene::LIGHT_SLOTS);
         return true;
     }
@@ -413,13 +401,13 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         if (scene->setCameraNames(scene->m_loadCamera, text, target)) {
             scene->setCameraEye(scene->m_loadCamera, f[0], f[1], f[2]);
             const CiCamera& cam = scene->m_pCameras[scene->m_loadCamera];
-            line("%s found T3D_CAMERA: %s (%.2f, %.2f, %.2f) -> %s", m_tag, cam.m_name,
+            ciLogLine(m_pLog, "%s found T3D_CAMERA: %s (%.2f, %.2f, %.2f) -> %s", m_tag, cam.m_name,
                  static_cast<double>(cam.m_fixedEye.x), static_cast<double>(cam.m_fixedEye.y),
                  static_cast<double>(cam.m_fixedEye.z), cam.m_targetName);
         } else {
-            line("%s found T3D_CAMERA: %s (%.2f, %.2f, %.2f) -> %s", m_tag, text, static_cast<double>(f[0]),
+            ciLogLine(m_pLog, "%s found T3D_CAMERA: %s (%.2f, %.2f, %.2f) -> %s", m_tag, text, static_cast<double>(f[0]),
                  static_cast<double>(f[1]), static_cast<double>(f[2]), target);
-            line("%s camera %i does not exist (%i announced); dropped", m_tag, scene->m_loadCamera,
+            ciLogLine(m_pLog, "%s camera %i does not exist (%i announced); dropped", m_tag, scene->m_loadCamera,
                  scene->m_cameraCount);
         }
         return true;
@@ -428,12 +416,12 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         return readKeys(id, KEYS_CAMERA);
 
     case T3D_SCENE_END:
-        line("%s found T3D_SCENE_END '%s'", m_tag, scene->m_name);
+        ciLogLine(m_pLog, "%s found T3D_SCENE_END '%s'", m_tag, scene->m_name);
         return true;
     case 0:
         return true;
     default:
-        line("%s %.8x unknown chunk", m_tag, id);
+        ciLogLine(m_pLog, "%s %.8x unknown chunk", m_tag, id);
         return true;
     }
 }
@@ -447,7 +435,7 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     if (!ciFormatPath(entryName, sizeof(entryName), "%s.t3d", name) ||
         !ciFormatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name) ||
         !ciFormatPath(path, sizeof(path), "%s%s.t3d", m_dataDir, name)) {
-        line("%s scene name '%s' is too long for a path", m_tag, name);
+        ciLogLine(m_pLog, "%s scene name '%s' is too long for a path", m_tag, name);
         return false;
     }
     if (m_pLog)
@@ -455,31 +443,31 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     m_path = path;
     scene->setName(path);
 
-    line("%s try to extract '%s' from '%s'", m_tag, entryName, archivePath);
+    ciLogLine(m_pLog, "%s try to extract '%s' from '%s'", m_tag, entryName, archivePath);
     unsigned char* data = nullptr;
     unsigned int count = 0;
     if (extractArchiveEntry(&data, &count, entryName, archivePath, ciArchivePassphrase(), m_pLog)) {
-        line("%s success to extract '%s'", m_tag, entryName);
+        ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, entryName);
         writeFile(path, data, count);
         std::free(data);
     } else {
-        line("%s failed to extract '%s'", m_tag, entryName);
+        ciLogLine(m_pLog, "%s failed to extract '%s'", m_tag, entryName);
     }
 
-    line("%s try to open '%s'", m_tag, path);
+    ciLogLine(m_pLog, "%s try to open '%s'", m_tag, path);
     if (!m_file.open(path)) {
-        line("%s failed to open '%s'", m_tag, path);
+        ciLogLine(m_pLog, "%s failed to open '%s'", m_tag, path);
         return false;
     }
-    line("%s success to open '%s'", m_tag, path);
-    line("%s check if '%s' is a '%s' file", m_tag, path, kSignature);
+    ciLogLine(m_pLog, "%s success to open '%s'", m_tag, path);
+    ciLogLine(m_pLog, "%s check if '%s' is a '%s' file", m_tag, path, kSignature);
     char signature[16];
     if (!m_file.readBytes(signature, 16) || std::memcmp(signature, kSignature, 16) != 0) {
-        line("%s '%s' is not a '%s' file", m_tag, path, kSignature);
+        ciLogLine(m_pLog, "%s '%s' is not a '%s' file", m_tag, path, kSignature);
         m_file.close();
         return false;
     }
-    line("%s '%s' is a valid '%s' file", m_tag, path, kSignature);
+    ciLogLine(m_pLog, "%s '%s' is a valid '%s' file", m_tag, path, kSignature);
 
     bool complete = true;
     for (;;) {
@@ -492,7 +480,7 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
         }
     }
     m_file.close();
-    line("%s deleting '%s'", m_tag, path);
+    ciLogLine(m_pLog, "%s deleting '%s'", m_tag, path);
     ::unlink(path);
 
     scene->m_lightCount = scene->m_currentLight + 1;

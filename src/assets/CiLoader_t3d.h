@@ -38,7 +38,6 @@ public:
 
 private:
     bool readChunk(uint32_t id);
-    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool truncated(uint32_t id);
     bool badCount(uint32_t id, int32_t n);
     // Reads a count of items of itemBytes bytes each; false (logged) when the

@@ -30,27 +30,15 @@ void CpLoader_g3d::init()
         m_pLog->write("%s creating 'CpLoader_g3d'", m_tag);
 }
 
-void CpLoader_g3d::line(const char* format, ...)
-{
-    if (!m_pLog)
-        return;
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    m_pLog->write("%s", text);
-}
-
 bool CpLoader_g3d::truncated(uint32_t id)
 {
-    line("%s '%s' ends inside chunk %x; reading stops", m_tag, m_path, id);
+    ciLogLine(m_pLog, "%s '%s' ends inside chunk %x; reading stops", m_tag, m_path, id);
     return false;
 }
 
 bool CpLoader_g3d::badCount(uint32_t id, int32_t n)
 {
-    line("%s chunk %x: count %i does not fit the %ld bytes left of '%s'; reading stops", m_tag, id, n,
+    ciLogLine(m_pLog, "%s chunk %x: count %i does not fit the %ld bytes left of '%s'; reading stops", m_tag, id, n,
          m_file.remaining(), m_path);
     return false;
 }
@@ -89,7 +77,7 @@ bool CpLoader_g3d::readName(uint32_t id, char out[256])
     if (!m_file.readString(out, cut))
         return truncated(id);
     if (cut)
-        line("%s chunk %x: name longer than 255 characters, cut to '%s'", m_tag, id, out);
+        ciLogLine(m_pLog, "%s chunk %x: name longer than 255 characters, cut to '%s'", m_tag, id, out);
     return true;
 }
 
@@ -97,7 +85,7 @@ bool CpLoader_g3d::haveObject(uint32_t id)
 {
     if (m_pObject)
         return true;
-    line("%s chunk %x before any object; dropped", m_tag, id);
+    ciLogLine(m_pLog, "%s chunk %x before any object; dropped", m_tag, id);
     return false;
 }
 
@@ -110,7 +98,7 @@ bool CpLoader_g3d::readChunk(uint32_t id)
     case 0x1000:
         if (!m_file.readInt(n))
             return truncated(id);
-        line("G3DLOAD: number of objects: %i", n);
+        ciLogLine(m_pLog, "G3DLOAD: number of objects: %i", n);
         return true;
     case 0x1001:
         // Every announced camera needs at least its camera chunk.
@@ -119,46 +107,46 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         // The camera array is replaced: nothing may point into the old one.
         m_pTrack = nullptr;
         if (!scene->setCameraCount(n))
-            line("%s chunk %x: cannot make %i cameras", m_tag, id, n);
-        line("G3DLOAD: number of cameras: %i", scene->m_cameraCount);
+            ciLogLine(m_pLog, "%s chunk %x: cannot make %i cameras", m_tag, id, n);
+        ciLogLine(m_pLog, "G3DLOAD: number of cameras: %i", scene->m_cameraCount);
         return true;
     case 0x1002:
         if (!readCount(id, n, 4))
             return false;
         if (!scene->setMaterialCount(n))
-            line("%s chunk %x: cannot make %i materials", m_tag, id, n);
-        line("G3DLOAD: number of materials in this world: %i", scene->m_materialCount);
+            ciLogLine(m_pLog, "%s chunk %x: cannot make %i materials", m_tag, id, n);
+        ciLogLine(m_pLog, "G3DLOAD: number of materials in this world: %i", scene->m_materialCount);
         return true;
     case 0x1003:
         if (!m_file.readInt(n))
             return truncated(id);
-        line("G3DLOAD: number of shapes: %i", n);
+        ciLogLine(m_pLog, "G3DLOAD: number of shapes: %i", n);
         return true;
     case 0x1004: {
         int32_t fps, frames, start;
         if (!m_file.readInt(fps) || !m_file.readInt(frames) || !m_file.readInt(start))
             return truncated(id);
-        line("G3DLOAD: world animation info chunk\n | startFrame: %i \n | numOfFrames: %i \n | framesPerSecond: %i ",
+        ciLogLine(m_pLog, "G3DLOAD: world animation info chunk\n | startFrame: %i \n | numOfFrames: %i \n | framesPerSecond: %i ",
              start, frames, fps);
         return true;
     }
     case 0x1005:
         if (!m_file.readInt(n))
             return truncated(id);
-        line("lightnum %i", n);
+        ciLogLine(m_pLog, "lightnum %i", n);
         return true;
 
     case 0x3100:
         m_pObject = scene->addObject();
-        line("[_] a new body!");
+        ciLogLine(m_pLog, "[_] a new body!");
         return true;
     case 0x3101: {
         if (!readCount(id, n, 12))
             return false;
-        line(" |  reading vertices...");
+        ciLogLine(m_pLog, " |  reading vertices...");
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object && !object->setVertexCount(n))
-            line("%s chunk %x: cannot make %i vertices", m_tag, id, n);
+            ciLogLine(m_pLog, "%s chunk %x: cannot make %i vertices", m_tag, id, n);
         for (int i = 0; i < n; ++i) {
             if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
                 return truncated(id);
@@ -168,16 +156,16 @@ bool CpLoader_g3d::readChunk(uint32_t id)
             if (object)
                 object->setVertex(i, f[0], f[1], f[2]);
         }
-        line(" |  finished.");
+        ciLogLine(m_pLog, " |  finished.");
         return true;
     }
     case 0x3102: {
         if (!readCount(id, n, 16))
             return false;
-        line(" |  reading faces...");
+        ciLogLine(m_pLog, " |  reading faces...");
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object && !object->setFaceCount(n))
-            line("%s chunk %x: cannot make %i faces", m_tag, id, n);
+            ciLogLine(m_pLog, "%s chunk %x: cannot make %i faces", m_tag, id, n);
         int outside = 0;
         for (int i = 0; i < n; ++i) {
             int32_t skipped, v[3];
@@ -193,39 +181,39 @@ bool CpLoader_g3d::readChunk(uint32_t id)
                 }
         }
         if (outside > 0)
-            line("%s chunk %x: %i faces name vertices outside the %i vertices; they are not drawn", m_tag, id,
+            ciLogLine(m_pLog, "%s chunk %x: %i faces name vertices outside the %i vertices; they are not drawn", m_tag, id,
                  outside, object->m_vertexCount);
-        line(" |  finished.");
+        ciLogLine(m_pLog, " |  finished.");
         return true;
     }
     case 0x3103: {
         if (!readCount(id, n, 8))
             return false;
-        line(" |  reading textureVertices...");
-        line("num:%i", n);
+        ciLogLine(m_pLog, " |  reading textureVertices...");
+        ciLogLine(m_pLog, "num:%i", n);
         CiObject* object = haveObject(id) ? m_pObject : nullptr;
         if (object && !object->setTexCoordCount(n))
-            line("%s chunk %x: cannot make %i texture coordinates", m_tag, id, n);
+            ciLogLine(m_pLog, "%s chunk %x: cannot make %i texture coordinates", m_tag, id, n);
         for (int i = 0; i < n; ++i) {
             if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]))
                 return truncated(id);
             if (object)
                 object->setTexCoord(i, f[0], f[1]);
         }
-        line(" |  finished.");
+        ciLogLine(m_pLog, " |  finished.");
         return true;
     }
     case 0x3104: {
         // One triple per face of the current object; without an object the
         // payload's length is unknown and reading cannot go on.
         if (!m_pObject) {
-            line("%s chunk %x before any object: its length is unknown; reading stops", m_tag, id);
+            ciLogLine(m_pLog, "%s chunk %x before any object: its length is unknown; reading stops", m_tag, id);
             return false;
         }
         const int faces = m_pObject->m_faceCount;
         if (!m_file.countFits(faces, 12))
             return truncated(id);
-        line(" |  reading textureFaces...");
+        ciLogLine(m_pLog, " |  reading textureFaces...");
         int outside = 0;
         for (int i = 0; i < faces; ++i) {
             int32_t t[3];
@@ -239,44 +227,44 @@ bool CpLoader_g3d::readChunk(uint32_t id)
                 }
         }
         if (outside > 0)
-            line("%s chunk %x: %i faces name texture coordinates outside the %i pairs; those corners get (0, 0)",
+            ciLogLine(m_pLog, "%s chunk %x: %i faces name texture coordinates outside the %i pairs; those corners get (0, 0)",
                  m_tag, id, outside, m_pObject->m_texCoordCount);
-        line(" |  finished.");
+        ciLogLine(m_pLog, " |  finished.");
         return true;
     }
     case 0x3105:
         if (!readTransform(id, f))
             return false;
-        line(" |  object transform");
+        ciLogLine(m_pLog, " |  object transform");
         if (haveObject(id))
             m_pObject->setPosition(f[0], f[1], f[2]);
         return true;
     case 0x3106:
         if (!m_file.readInt(n))
             return truncated(id);
-        line(" |  setting material: %i", n);
+        ciLogLine(m_pLog, " |  setting material: %i", n);
         if (haveObject(id)) {
             m_pObject->m_materialId = n;
             if (n < 0 || n >= scene->m_materialCount)
-                line("%s chunk %x: material %i does not exist; the object draws with default settings", m_tag, id,
+                ciLogLine(m_pLog, "%s chunk %x: material %i does not exist; the object draws with default settings", m_tag, id,
                      n);
         }
         return true;
     case 0x3107: {
-        line(" | objectname...");
+        ciLogLine(m_pLog, " | objectname...");
         char name[256];
         if (!readName(id, name))
             return false;
         if (haveObject(id)) {
             m_pObject->setName(name);
-            line("%s", m_pObject->m_name);
+            ciLogLine(m_pLog, "%s", m_pObject->m_name);
         } else {
-            line("%s", name);
+            ciLogLine(m_pLog, "%s", name);
         }
         return true;
     }
     case 0x3108:
-        line(" | cast shadow");
+        ciLogLine(m_pLog, " | cast shadow");
         if (haveObject(id))
             m_pObject->m_castShadow = true;
         return true;
@@ -284,9 +272,9 @@ bool CpLoader_g3d::readChunk(uint32_t id)
     case 0x3200:
         ++m_cameraIndex;
         m_pTrack = nullptr;
-        line("[_] camera chunk ");
+        ciLogLine(m_pLog, "[_] camera chunk ");
         if (!scene->camera(m_cameraIndex))
-            line("%s camera %i does not exist (%i announced); its chunks are dropped", m_tag, m_cameraIndex,
+            ciLogLine(m_pLog, "%s camera %i does not exist (%i announced); its chunks are dropped", m_tag, m_cameraIndex,
                  scene->m_cameraCount);
         return true;
     case 0x3201:
@@ -295,14 +283,14 @@ bool CpLoader_g3d::readChunk(uint32_t id)
             return false;
         CiCamera* camera = scene->camera(m_cameraIndex);
         if (id == 0x3201) {
-            line("eyechunk");
+            ciLogLine(m_pLog, "eyechunk");
             if (camera) {
                 scene->setCameraEye(m_cameraIndex, f[0], f[1], f[2]);
                 m_pTrack = &camera->m_positionTrack;
             }
         } else {
-            line("camera target ignored.........");
-            line("eyechunk");
+            ciLogLine(m_pLog, "camera target ignored.........");
+            ciLogLine(m_pLog, "eyechunk");
             if (camera) {
                 scene->setCameraTarget(m_cameraIndex, f[0], f[1], f[2]);
                 m_pTrack = &camera->m_targetTrack;
@@ -310,86 +298,86 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         }
         if (!camera) {
             m_pTrack = nullptr;
-            line("%s chunk %x: camera %i does not exist; dropped", m_tag, id, m_cameraIndex);
+            ciLogLine(m_pLog, "%s chunk %x: camera %i does not exist; dropped", m_tag, id, m_cameraIndex);
         }
         return true;
     }
     case 0x3203:
         if (!m_file.skip(4))
             return truncated(id);
-        line("fov ignored...");
+        ciLogLine(m_pLog, "fov ignored...");
         return true;
 
     case 0x3300:
         ++m_materialIndex;
         scene->m_currentMaterial = m_materialIndex;
-        line("[_] material chunk !");
+        ciLogLine(m_pLog, "[_] material chunk !");
         if (m_materialIndex >= scene->m_materialCount)
-            line("%s material %i does not exist (%i announced); its chunks are dropped", m_tag, m_materialIndex,
+            ciLogLine(m_pLog, "%s material %i does not exist (%i announced); its chunks are dropped", m_tag, m_materialIndex,
                  scene->m_materialCount);
         return true;
     case 0x3301: {
-        line(" | material name...");
+        ciLogLine(m_pLog, " | material name...");
         char name[256];
         if (!readName(id, name))
             return false;
         scene->setMaterialName(name);
-        line("%s", name);
+        ciLogLine(m_pLog, "%s", name);
         return true;
     }
     case 0x3302:
         if (!m_file.skip(12))
             return truncated(id);
-        line(" | reading ambient color ... ignored");
+        ciLogLine(m_pLog, " | reading ambient color ... ignored");
         return true;
     case 0x3303:
         if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
             return truncated(id);
         scene->setMaterialColour(f[0], f[1], f[2]);
-        line(" | diffuse color");
+        ciLogLine(m_pLog, " | diffuse color");
         return true;
     case 0x3304:
         if (!m_file.readFloat(f[0]))
             return truncated(id);
         scene->setMaterialTransparency(1.0f - f[0]);
-        line(" | opacity");
+        ciLogLine(m_pLog, " | opacity");
         return true;
     case 0x3307:
-        line("material wired chunk ignored...");
+        ciLogLine(m_pLog, "material wired chunk ignored...");
         return true;
     case 0x330A:
         m_diffuseActive = true;
         m_reflectionActive = false;
-        line("[_] CHUNK diffusemap!");
+        ciLogLine(m_pLog, "[_] CHUNK diffusemap!");
         return true;
     case 0x330B:
         m_reflectionActive = true;
         m_diffuseActive = false;
-        line("[_] CHUNK reflectionmap!");
+        ciLogLine(m_pLog, "[_] CHUNK reflectionmap!");
         return true;
     case 0x330D:
         if (!m_file.skip(12))
             return truncated(id);
-        line(" | speculatiry... ignored");
+        ciLogLine(m_pLog, " | speculatiry... ignored");
         return true;
     case 0x330E:
-        line(" ! faceted ignored");
+        ciLogLine(m_pLog, " ! faceted ignored");
         return true;
     case 0x330F:
         if (!m_file.skip(4))
             return truncated(id);
-        line(" ! shiny... ignored");
+        ciLogLine(m_pLog, " ! shiny... ignored");
         return true;
     case 0x3310:
         if (!m_file.skip(4))
             return truncated(id);
-        line(" ! glossy... ignored");
+        ciLogLine(m_pLog, " ! glossy... ignored");
         return true;
     case 0x3400: {
         char name[256];
         if (!readName(id, name))
             return false;
-        line(" | readingmapname...");
+        ciLogLine(m_pLog, " | readingmapname...");
         return true;
     }
     case 0x3401: {
@@ -399,19 +387,19 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         char name[256];
         if (!readName(id, name))
             return false;
-        line(" | reading mapfilename...");
+        ciLogLine(m_pLog, " | reading mapfilename...");
         if (m_diffuseActive) {
             scene->setMaterialTexture(name);
-            line(" | diffuse...");
+            ciLogLine(m_pLog, " | diffuse...");
         } else {
             scene->setMaterialEnvironment();
-            line(" | reflection...");
+            ciLogLine(m_pLog, " | reflection...");
         }
         if (CiMaterial* m = (scene->m_currentMaterial >= 0 && scene->m_currentMaterial < scene->m_materialCount)
                                 ? &scene->m_pMaterials[scene->m_currentMaterial]
                                 : nullptr)
-            line("%s", m->m_textureName);
-        line("%s", name);
+            ciLogLine(m_pLog, "%s", m->m_textureName);
+        ciLogLine(m_pLog, "%s", name);
         return true;
     }
     case 0x3402:
@@ -421,7 +409,7 @@ bool CpLoader_g3d::readChunk(uint32_t id)
             return truncated(id);
         if (m_diffuseActive)
             scene->setMaterialTiling(f[1], f[0]);
-        line("map uvtiling ignored....");
+        ciLogLine(m_pLog, "map uvtiling ignored....");
         return true;
     case 0x3403:
         if (!m_diffuseActive && !m_reflectionActive)
@@ -438,7 +426,7 @@ bool CpLoader_g3d::readChunk(uint32_t id)
     case 0x3702:
         if (!m_file.skip(40))
             return truncated(id);
-        line(" | light eye chunk");
+        ciLogLine(m_pLog, " | light eye chunk");
         return true;
     case 0x3703:
         return m_file.skip(40) ? true : truncated(id);
@@ -453,11 +441,11 @@ bool CpLoader_g3d::readChunk(uint32_t id)
         if (track) {
             keys = new (std::nothrow) CiCameraKey[static_cast<size_t>(n > 0 ? n : 1)]();
             if (!keys) {
-                line("%s chunk %x: cannot make %i keys", m_tag, id, n);
+                ciLogLine(m_pLog, "%s chunk %x: cannot make %i keys", m_tag, id, n);
                 track = nullptr;
             }
         } else {
-            line("%s chunk %x: samples without a camera eye or target; dropped", m_tag, id);
+            ciLogLine(m_pLog, "%s chunk %x: samples without a camera eye or target; dropped", m_tag, id);
         }
         for (int i = 0; i < n; ++i) {
             int32_t frame;
@@ -473,23 +461,23 @@ bool CpLoader_g3d::readChunk(uint32_t id)
             const int slot = n - 1 - i;
             if (keys)
                 keys[slot] = CiCameraKey{frame, f[0], f[1], f[2]};
-            line(" | possamples: %i %f,%f,%f", slot, f[0], f[1], f[2]);
+            ciLogLine(m_pLog, " | possamples: %i %f,%f,%f", slot, f[0], f[1], f[2]);
         }
         if (track) {
             delete[] track->m_pKeys;
             track->m_pKeys = keys;
             track->m_keyCount = n;
         }
-        line("pos_samples....ignored...");
+        ciLogLine(m_pLog, "pos_samples....ignored...");
         return true;
     }
     case 0x8000:
-        line("G3DLOAD: reached the end of the world! (which is very good)");
+        ciLogLine(m_pLog, "G3DLOAD: reached the end of the world! (which is very good)");
         return true;
     case 0:
         return true;
     default:
-        line(" | UNIDENTIFIED CHUNK %x!!!!", id);
+        ciLogLine(m_pLog, " | UNIDENTIFIED CHUNK %x!!!!", id);
         return true;
     }
 }
@@ -499,13 +487,13 @@ bool CpLoader_g3d::load(const char* path, CiScene* scene)
     m_pScene = scene;
     m_path = path;
     if (!m_file.open(path)) {
-        line("g3dfile not found: %s", path);
+        ciLogLine(m_pLog, "g3dfile not found: %s", path);
         return false;
     }
     bool complete = true;
     char header[24];
     if (m_file.readBytes(header, 24)) {
-        line("version string: (%.*s)", static_cast<int>(strnlen(header, 24)), header);
+        ciLogLine(m_pLog, "version string: (%.*s)", static_cast<int>(strnlen(header, 24)), header);
         for (;;) {
             int32_t id;
             if (!m_file.readInt(id))
@@ -516,7 +504,7 @@ bool CpLoader_g3d::load(const char* path, CiScene* scene)
             }
         }
     } else {
-        line("%s '%s' is shorter than its 24-byte header", m_tag, path);
+        ciLogLine(m_pLog, "%s '%s' is shorter than its 24-byte header", m_tag, path);
         complete = false;
     }
     m_file.close();
@@ -527,22 +515,22 @@ bool CpLoader_g3d::load(const char* path, CiScene* scene)
     if (m_maxCoordinate > 0.0f && std::isfinite(m_maxCoordinate))
         scene->scale(m_maxCoordinate);
     else if (scene->m_objectCount > 0 || scene->m_cameraCount > 0)
-        line("%s largest coordinate %f is no usable divisor; the scene is left unscaled", m_tag,
+        ciLogLine(m_pLog, "%s largest coordinate %f is no usable divisor; the scene is left unscaled", m_tag,
              m_maxCoordinate == -FLT_MAX ? 0.0 : static_cast<double>(m_maxCoordinate));
     for (CiObject* object = scene->m_pFirstObject; object; object = object->m_pNext) {
-        line("%s calculating normals", m_tag);
+        ciLogLine(m_pLog, "%s calculating normals", m_tag);
         object->computeNormals();
-        line("%s done", m_tag);
-        line("%s calculating radius", m_tag);
+        ciLogLine(m_pLog, "%s done", m_tag);
+        ciLogLine(m_pLog, "%s calculating radius", m_tag);
         object->computeRadius();
-        line("%s done: %f", m_tag, static_cast<double>(object->m_radius));
+        ciLogLine(m_pLog, "%s done: %f", m_tag, static_cast<double>(object->m_radius));
         if (object->m_castShadow) {
-            line("%s calculating planes", m_tag);
+            ciLogLine(m_pLog, "%s calculating planes", m_tag);
             object->computePlanes();
-            line("%s done", m_tag);
-            line("%s set connectivity", m_tag);
+            ciLogLine(m_pLog, "%s done", m_tag);
+            ciLogLine(m_pLog, "%s set connectivity", m_tag);
             object->computeConnectivity();
-            line("%s done", m_tag);
+            ciLogLine(m_pLog, "%s done", m_tag);
         }
     }
     scene->buildDisplayLists();

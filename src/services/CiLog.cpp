@@ -38,6 +38,14 @@ void CiLog::open()
 
 void CiLog::write(const char* format, ...)
 {
+    va_list args;
+    va_start(args, format);
+    vwrite(format, args);
+    va_end(args);
+}
+
+void CiLog::vwrite(const char* format, va_list args)
+{
     if (!m_enabled)
         return;
     m_file = std::fopen(m_fileName, "a");
@@ -46,10 +54,7 @@ void CiLog::write(const char* format, ...)
     // Longer messages are cut at the buffer's end instead of overrunning it.
     char message[4096];
     std::memset(message, 0, sizeof(message));
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);
-    va_end(args);
     if (m_timestamps) {
         std::time_t now = std::time(nullptr);
         struct tm local;
@@ -71,4 +76,14 @@ void CiLog::close()
         write("***** END *****");
     delete m_pTime;
     m_pTime = nullptr;
+}
+
+void ciLogLine(CiLog* log, const char* format, ...)
+{
+    if (!log)
+        return;
+    va_list args;
+    va_start(args, format);
+    log->vwrite(format, args);
+    va_end(args);
 }

@@ -4,6 +4,7 @@
 // which other objects build file paths.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 
@@ -14,6 +15,7 @@ public:
 
     void open();
     void write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void vwrite(const char* format, va_list args);
     void close();
 
     bool m_enabled;
@@ -23,3 +25,7 @@ public:
     FILE* m_file;
     struct tm* m_pTime;
 };
+
+// Writes one line through log when there is one: an object whose creator gave
+// it no log writer stays silent instead of failing.
+void ciLogLine(CiLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));
