@@ -45,8 +45,7 @@ CiLoaderMaster::CiLoaderMaster() : m_pG3dLoader(nullptr), m_pT3dLoader(nullptr),
 
 CiLoaderMaster::~CiLoaderMaster()
 {
-    if (m_pLog)
-        m_pLog->write("%s +++ deleting 'CiLoaderMaster'", m_tag);
+    ciLogLine(m_pLog, "%s +++ deleting 'CiLoaderMaster'", m_tag);
     if (m_pG3dLoader) {
         delete m_pG3dLoader;
         m_pG3dLoader = nullptr;
@@ -55,22 +54,19 @@ CiLoaderMaster::~CiLoaderMaster()
         delete m_pT3dLoader;
         m_pT3dLoader = nullptr;
     }
-    if (m_pLog)
-        m_pLog->write("%s --- deleted 'CiLoaderMaster'", m_tag);
+    ciLogLine(m_pLog, "%s --- deleted 'CiLoaderMaster'", m_tag);
 }
 
 void CiLoaderMaster::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s +++ creating 'CiLoaderMaster'", m_tag);
+    ciLogLine(m_pLog, "%s +++ creating 'CiLoaderMaster'", m_tag);
     m_pG3dLoader = new CpLoader_g3d();
     m_pG3dLoader->m_pLog = m_pLog;
     m_pG3dLoader->init();
     m_pT3dLoader = new CiLoader_t3d();
     m_pT3dLoader->m_pLog = m_pLog;
     m_pT3dLoader->init();
-    if (m_pLog)
-        m_pLog->write("%s --- created 'CiLoaderMaster'", m_tag);
+    ciLogLine(m_pLog, "%s --- created 'CiLoaderMaster'", m_tag);
 }
 
 bool CiLoaderMaster::writeFile(const char* path, const void* data, unsigned int count)
@@ -87,8 +83,7 @@ bool CiLoaderMaster::loadScene(CiScene* scene, const char* name, int format, boo
     } else if (format == SCENE_FORMAT_T3D) {
         fits = ciFormatPath(fileName, sizeof(fileName), "%s.t3d", name);
     } else {
-        if (m_pLog)
-            m_pLog->write("%s unknown scene format %i for '%s'", m_tag, format, name);
+        ciLogLine(m_pLog, "%s unknown scene format %i for '%s'", m_tag, format, name);
         return true;
     }
 
@@ -97,21 +92,18 @@ bool CiLoaderMaster::loadScene(CiScene* scene, const char* name, int format, boo
     fits = fits && ciFormatPath(path, sizeof(path), "%s%s", m_dataDir, fileName) &&
            ciFormatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name);
     if (!fits) {
-        if (m_pLog)
-            m_pLog->write("%s scene name '%s' is too long for a path", m_tag, name);
+        ciLogLine(m_pLog, "%s scene name '%s' is too long for a path", m_tag, name);
         return true;
     }
     if (m_pLog)
         ciFormatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
     if (extract) {
         scene->setName(path);
-        if (m_pLog)
-            m_pLog->write("%s try to extract '%s' from '%s'", m_tag, fileName, archivePath);
+        ciLogLine(m_pLog, "%s try to extract '%s' from '%s'", m_tag, fileName, archivePath);
         unsigned char* data = nullptr;
         unsigned int count = 0;
         if (extractArchiveEntry(&data, &count, fileName, archivePath, ciArchivePassphrase(), m_pLog)) {
-            if (m_pLog)
-                m_pLog->write("%s success to extract '%s'", m_tag, fileName);
+            ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, fileName);
             writeFile(path, data, count);
             std::free(data);
         } else if (m_pLog) {

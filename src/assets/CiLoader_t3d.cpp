@@ -58,14 +58,12 @@ CiLoader_t3d::CiLoader_t3d()
 
 CiLoader_t3d::~CiLoader_t3d()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiLoader_t3d'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiLoader_t3d'", m_tag);
 }
 
 void CiLoader_t3d::init()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiLoader_t3d'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiLoader_t3d'", m_tag);
 }
 
 bool CiLoader_t3d::writeFile(const char* path, const void* data, unsigned int count)

@@ -20,14 +20,12 @@ CpLoader_g3d::CpLoader_g3d()
 
 CpLoader_g3d::~CpLoader_g3d()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CpLoader_g3d'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CpLoader_g3d'", m_tag);
 }
 
 void CpLoader_g3d::init()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CpLoader_g3d'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CpLoader_g3d'", m_tag);
 }
 
 bool CpLoader_g3d::truncated(uint32_t id)

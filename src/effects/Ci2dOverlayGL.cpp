@@ -15,14 +15,12 @@ Ci2dOverlayGL::Ci2dOverlayGL()
 
 Ci2dOverlayGL::~Ci2dOverlayGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'Ci2dOverlayGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'Ci2dOverlayGL'", m_tag);
 }
 
 void Ci2dOverlayGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'Ci2dOverlayGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'Ci2dOverlayGL'", m_tag);
 }
 
 void Ci2dOverlayGL::drawFullScreen(int n)

@@ -15,8 +15,7 @@ Ci3dFontGL::Ci3dFontGL()
 
 Ci3dFontGL::~Ci3dFontGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'Ci3dFontGL' -> '%s'", m_tag, m_fontName);
+    ciLogLine(m_pLog, "%s deleting 'Ci3dFontGL' -> '%s'", m_tag, m_fontName);
     // Base 0 means no lists were made; deleting from 0 would hit lists of others.
     if (m_listBase != 0)
         glDeleteLists(m_listBase, 256);

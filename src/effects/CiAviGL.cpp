@@ -14,8 +14,7 @@ CiAviGL::CiAviGL()
 
 CiAviGL::~CiAviGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiAviGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiAviGL'", m_tag);
     closeVideo();
 }
 
@@ -25,7 +24,6 @@ void CiAviGL::closeVideo()
 {
     if (!m_open)
         return;
-    if (m_pLog)
-        m_pLog->write("%s closing '%s'", m_tag, m_fileName);
+    ciLogLine(m_pLog, "%s closing '%s'", m_tag, m_fileName);
     m_open = false;
 }

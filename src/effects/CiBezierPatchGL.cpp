@@ -38,19 +38,16 @@ CiBezierPatchGL::CiBezierPatchGL()
 
 CiBezierPatchGL::~CiBezierPatchGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiBezierPatchGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiBezierPatchGL'", m_tag);
     if (m_displayList != 0)
         glDeleteLists(m_displayList, 1);
 }
 
 void CiBezierPatchGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiBezierPatchGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiBezierPatchGL'", m_tag);
     buildDisplayList();
-    if (m_pLog)
-        m_pLog->write("%s display list %i for the nurb", m_tag, static_cast<int>(m_displayList));
+    ciLogLine(m_pLog, "%s display list %i for the nurb", m_tag, static_cast<int>(m_displayList));
 }
 
 CiVector CiBezierPatchGL::bernstein(float t, const CiVector& p0, const CiVector& p1,

@@ -13,27 +13,23 @@ CiBezierSplineGL::CiBezierSplineGL()
 
 CiBezierSplineGL::~CiBezierSplineGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiBezierSplineGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiBezierSplineGL'", m_tag);
     delete[] m_pQuadratic;
     m_pQuadratic = nullptr;
     delete[] m_pCubic;
     m_pCubic = nullptr;
-    if (m_pLog)
-        m_pLog->write("%s deleted storage for %i splines", m_tag, m_splineCount);
+    ciLogLine(m_pLog, "%s deleted storage for %i splines", m_tag, m_splineCount);
 }
 
 void CiBezierSplineGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiBezierSplineGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiBezierSplineGL'", m_tag);
     const int count = m_splineCount > 0 ? m_splineCount : 0;
     delete[] m_pQuadratic;
     delete[] m_pCubic;
     m_pQuadratic = new CiQuadraticSpline[count];
     m_pCubic = new CiCubicSpline[count];
-    if (m_pLog)
-        m_pLog->write("%s created storage for %i splines", m_tag, m_splineCount);
+    ciLogLine(m_pLog, "%s created storage for %i splines", m_tag, m_splineCount);
 
     // The draws alternate between the two kinds, curve by curve.
     static const float quadraticValues[5] = {0.0f, 1.0f, 0.0f, 0.5f, 3.0f};

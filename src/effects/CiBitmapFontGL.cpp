@@ -14,8 +14,7 @@ CiBitmapFontGL::CiBitmapFontGL()
 
 CiBitmapFontGL::~CiBitmapFontGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiBitmapFontGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiBitmapFontGL'", m_tag);
     // Base 0 means no lists were made; deleting from 0 would hit lists of others.
     if (m_listBase != 0)
         glDeleteLists(m_listBase, 96);

@@ -12,12 +12,10 @@ CiBlurGL::CiBlurGL()
 
 CiBlurGL::~CiBlurGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiBlurGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiBlurGL'", m_tag);
 }
 
 void CiBlurGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiBlurGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiBlurGL'", m_tag);
 }

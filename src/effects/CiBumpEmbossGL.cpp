@@ -12,6 +12,5 @@ CiBumpEmbossGL::CiBumpEmbossGL()
 
 CiBumpEmbossGL::~CiBumpEmbossGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiBumpEmbossGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiBumpEmbossGL'", m_tag);
 }

@@ -43,14 +43,12 @@ CiCameraGL::CiCameraGL()
 
 CiCameraGL::~CiCameraGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiCameraGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiCameraGL'", m_tag);
 }
 
 void CiCameraGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiCameraGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiCameraGL'", m_tag);
     // A big hump, then a small echo of the same shape.
     const double k = 2.0 * M_PI / 1024.0;
     for (int i = 0; i < 512; ++i) {

@@ -37,14 +37,12 @@ CiCelShaderGL::CiCelShaderGL()
 
 CiCelShaderGL::~CiCelShaderGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiCelShaderGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiCelShaderGL'", m_tag);
 }
 
 void CiCelShaderGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiCelShaderGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiCelShaderGL'", m_tag);
     for (int i = 0; i < RAMP_SIZE; ++i)
         for (int c = 0; c < 3; ++c)
             m_shadeTexels[i][c] = m_shadeRamp[i];
@@ -57,8 +55,7 @@ void CiCelShaderGL::create()
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, RAMP_SIZE, 0, GL_RGB, GL_FLOAT, m_shadeTexels);
-    if (m_pLog)
-        m_pLog->write("%s 'CiCelShaderGL' applied to texture [%i]", m_tag, RAMP_SLOT);
+    ciLogLine(m_pLog, "%s 'CiCelShaderGL' applied to texture [%i]", m_tag, RAMP_SLOT);
 
     m_lightDirection = {0.0f, 0.0f, 1.0f};
     const float length = std::sqrt(m_lightDirection.x * m_lightDirection.x +

@@ -19,14 +19,12 @@ CiDesignLinesGL::CiDesignLinesGL() : m_alpha(1.0f), m_style(1), m_pHelp(nullptr)
 
 CiDesignLinesGL::~CiDesignLinesGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiDesignLinesGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiDesignLinesGL'", m_tag);
 }
 
 void CiDesignLinesGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiDesignLinesGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiDesignLinesGL'", m_tag);
     // The draw order per band (opacity, edge, speed) fixes the random sequence.
     for (int i = 0; i < LINE_COUNT; ++i) {
         m_lineColour[i][0] = 0.0f;

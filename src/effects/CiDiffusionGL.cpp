@@ -15,8 +15,7 @@ CiDiffusionGL::CiDiffusionGL()
 
 CiDiffusionGL::~CiDiffusionGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiDiffusionGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiDiffusionGL'", m_tag);
     if (m_pBuffer) {
         delete[] m_pBuffer;
         m_pBuffer = nullptr;

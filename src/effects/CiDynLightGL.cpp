@@ -12,6 +12,5 @@ CiDynLightGL::CiDynLightGL()
 
 CiDynLightGL::~CiDynLightGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiDynLightGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiDynLightGL'", m_tag);
 }

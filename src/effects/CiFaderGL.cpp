@@ -40,14 +40,12 @@ CiFaderGL::CiFaderGL()
 
 CiFaderGL::~CiFaderGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiFaderGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiFaderGL'", m_tag);
 }
 
 void CiFaderGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiFaderGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiFaderGL'", m_tag);
 }
 
 void CiFaderGL::renderFadeFrom()

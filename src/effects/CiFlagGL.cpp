@@ -12,6 +12,5 @@ CiFlagGL::CiFlagGL()
 
 CiFlagGL::~CiFlagGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiFlagGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiFlagGL'", m_tag);
 }

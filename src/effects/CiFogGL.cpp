@@ -12,6 +12,5 @@ CiFogGL::CiFogGL()
 
 CiFogGL::~CiFogGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiFogGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiFogGL'", m_tag);
 }

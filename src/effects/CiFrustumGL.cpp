@@ -17,14 +17,12 @@ CiFrustumGL::CiFrustumGL()
 
 CiFrustumGL::~CiFrustumGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiFrustumGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiFrustumGL'", m_tag);
 }
 
 void CiFrustumGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiFrustumGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiFrustumGL'", m_tag);
 }
 
 void CiFrustumGL::extractPlanes()

@@ -13,8 +13,7 @@ CiHideTrackGL::CiHideTrackGL()
 
 CiHideTrackGL::~CiHideTrackGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiHideTrackGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiHideTrackGL'", m_tag);
     if (m_pBuffer) {
         delete[] m_pBuffer;
         m_pBuffer = nullptr;

@@ -12,6 +12,5 @@ CiInterferenceCircleGL::CiInterferenceCircleGL()
 
 CiInterferenceCircleGL::~CiInterferenceCircleGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiInterferenceCircleGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiInterferenceCircleGL'", m_tag);
 }

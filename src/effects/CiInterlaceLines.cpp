@@ -22,14 +22,12 @@ CiInterlaceLines::CiInterlaceLines()
 
 CiInterlaceLines::~CiInterlaceLines()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiInterlaceLines'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiInterlaceLines'", m_tag);
 }
 
 void CiInterlaceLines::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiInterlaceLines'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiInterlaceLines'", m_tag);
 }
 
 void CiInterlaceLines::render()

@@ -12,6 +12,5 @@ CiKefrenBarsGL::CiKefrenBarsGL()
 
 CiKefrenBarsGL::~CiKefrenBarsGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiKefrenBarsGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiKefrenBarsGL'", m_tag);
 }

@@ -12,6 +12,5 @@ CiLensFlareGL::CiLensFlareGL()
 
 CiLensFlareGL::~CiLensFlareGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiLensFlareGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiLensFlareGL'", m_tag);
 }

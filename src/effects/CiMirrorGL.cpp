@@ -13,8 +13,7 @@ CiMirrorGL::CiMirrorGL()
 
 CiMirrorGL::~CiMirrorGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiMirrorGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiMirrorGL'", m_tag);
     if (m_pBuffer) {
         delete[] m_pBuffer;
         m_pBuffer = nullptr;

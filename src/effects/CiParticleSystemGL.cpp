@@ -17,8 +17,7 @@ CiParticleSystemGL::CiParticleSystemGL()
 
 CiParticleSystemGL::~CiParticleSystemGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiParticleSystemGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiParticleSystemGL'", m_tag);
 }
 
 void CiParticleSystemGL::spawn(int i)
@@ -37,8 +36,7 @@ void CiParticleSystemGL::spawn(int i)
 
 void CiParticleSystemGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiParticleSystemGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiParticleSystemGL'", m_tag);
     for (int i = 0; i < PARTICLE_COUNT; ++i) {
         spawn(i);
         m_particles[i].m_size = 0.01f;

@@ -12,6 +12,5 @@ CiPlanesGL::CiPlanesGL()
 
 CiPlanesGL::~CiPlanesGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiPlanesGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiPlanesGL'", m_tag);
 }

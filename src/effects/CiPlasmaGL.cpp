@@ -12,6 +12,5 @@ CiPlasmaGL::CiPlasmaGL()
 
 CiPlasmaGL::~CiPlasmaGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiPlasmaGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiPlasmaGL'", m_tag);
 }

@@ -13,8 +13,7 @@ CiQuadraticsGL::CiQuadraticsGL()
 
 CiQuadraticsGL::~CiQuadraticsGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiQuadraticsGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiQuadraticsGL'", m_tag);
     if (m_pQuadric) {
         gluDeleteQuadric(m_pQuadric);
         m_pQuadric = nullptr;
@@ -23,8 +22,7 @@ CiQuadraticsGL::~CiQuadraticsGL()
 
 void CiQuadraticsGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiQuadraticsGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiQuadraticsGL'", m_tag);
     m_pQuadric = gluNewQuadric();
 }
 

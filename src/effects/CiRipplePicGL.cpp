@@ -12,6 +12,5 @@ CiRipplePicGL::CiRipplePicGL()
 
 CiRipplePicGL::~CiRipplePicGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiRipplePicGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiRipplePicGL'", m_tag);
 }

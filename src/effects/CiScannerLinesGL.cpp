@@ -12,6 +12,5 @@ CiScannerLinesGL::CiScannerLinesGL()
 
 CiScannerLinesGL::~CiScannerLinesGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiScannerLinesGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiScannerLinesGL'", m_tag);
 }

@@ -12,6 +12,5 @@ CiShadowGL::CiShadowGL()
 
 CiShadowGL::~CiShadowGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiShadowGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiShadowGL'", m_tag);
 }

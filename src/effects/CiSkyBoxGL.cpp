@@ -12,6 +12,5 @@ CiSkyBoxGL::CiSkyBoxGL()
 
 CiSkyBoxGL::~CiSkyBoxGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiSkyBoxGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiSkyBoxGL'", m_tag);
 }

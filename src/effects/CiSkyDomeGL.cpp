@@ -15,8 +15,7 @@ CiSkyDomeGL::CiSkyDomeGL()
 
 CiSkyDomeGL::~CiSkyDomeGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiSkyDomeGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiSkyDomeGL'", m_tag);
     if (m_pBuffer) {
         delete[] m_pBuffer;
         m_pBuffer = nullptr;

@@ -12,6 +12,5 @@ CiSplitScreenGL::CiSplitScreenGL()
 
 CiSplitScreenGL::~CiSplitScreenGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiSplitScreenGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiSplitScreenGL'", m_tag);
 }

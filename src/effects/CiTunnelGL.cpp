@@ -12,6 +12,5 @@ CiTunnelGL::CiTunnelGL()
 
 CiTunnelGL::~CiTunnelGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiTunnelGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiTunnelGL'", m_tag);
 }

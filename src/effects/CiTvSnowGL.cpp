@@ -29,20 +29,17 @@ CiTvSnowGL::CiTvSnowGL()
 CiTvSnowGL::~CiTvSnowGL()
 {
     // The texture stays: the texture manager deletes all its slots.
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiTvSnowGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiTvSnowGL'", m_tag);
     delete[] m_pSnowBuffer;
     m_pSnowBuffer = nullptr;
 }
 
 void CiTvSnowGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiTvSnowGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiTvSnowGL'", m_tag);
     m_pSnowBuffer = new (std::nothrow) unsigned char[SNOW_BUFFER_BYTES];
     if (!m_pSnowBuffer) {
-        if (m_pLog)
-            m_pLog->write("%s couldn\xC2\xB4t create 'm_pSnowBuffer'", m_tag);
+        ciLogLine(m_pLog, "%s couldn\xC2\xB4t create 'm_pSnowBuffer'", m_tag);
         return;
     }
     std::memset(m_pSnowBuffer, 0, SNOW_BUFFER_BYTES);
@@ -55,8 +52,7 @@ void CiTvSnowGL::create()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, SNOW_SIZE, SNOW_SIZE, 0, GL_RGB, GL_UNSIGNED_BYTE, m_pSnowBuffer);
-    if (m_pLog)
-        m_pLog->write("%s 'CiTvSnowGL' applied to texture [%i]", m_tag, SNOW_SLOT);
+    ciLogLine(m_pLog, "%s 'CiTvSnowGL' applied to texture [%i]", m_tag, SNOW_SLOT);
 }
 
 void CiTvSnowGL::fillNoise()

@@ -12,6 +12,5 @@ CiUnderwaterCausticsGL::CiUnderwaterCausticsGL()
 
 CiUnderwaterCausticsGL::~CiUnderwaterCausticsGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiUnderwaterCausticsGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiUnderwaterCausticsGL'", m_tag);
 }

@@ -12,6 +12,5 @@ CiUpScrollerGL::CiUpScrollerGL()
 
 CiUpScrollerGL::~CiUpScrollerGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiUpScrollerGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiUpScrollerGL'", m_tag);
 }

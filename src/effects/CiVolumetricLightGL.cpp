@@ -18,14 +18,12 @@ CiVolumetricLightGL::CiVolumetricLightGL()
 
 CiVolumetricLightGL::~CiVolumetricLightGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiVolumetricLightGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiVolumetricLightGL'", m_tag);
 }
 
 void CiVolumetricLightGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiVolumetricLightGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiVolumetricLightGL'", m_tag);
     const double step = 2.0 * M_PI / TABLE_SIZE;
     for (int i = 0; i < TABLE_SIZE; ++i)
         m_intensityTable[i] =

@@ -12,6 +12,5 @@ CiWheelGL::CiWheelGL()
 
 CiWheelGL::~CiWheelGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiWheelGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiWheelGL'", m_tag);
 }

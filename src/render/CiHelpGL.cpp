@@ -36,14 +36,12 @@ CiHelpGL::CiHelpGL()
 CiHelpGL::~CiHelpGL()
 {
     // The render target belongs to the texture manager's table and goes with it.
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiHelpGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiHelpGL'", m_tag);
 }
 
 void CiHelpGL::create()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiHelpGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiHelpGL'", m_tag);
     m_pixelsPerPercentX = static_cast<float>(m_width * 0.01);
     m_pixelsPerPercentY = static_cast<float>(m_height * 0.01);
     createRenderTexture(RENDER_TARGET_SLOT, m_renderTextureSize, 4, GL_RGBA);
@@ -91,8 +89,7 @@ void CiHelpGL::createRenderTexture(int slot, int size, int components, GLenum fo
     glTexImage2D(GL_TEXTURE_2D, 0, components, size, size, 0, format, GL_UNSIGNED_INT, zeros.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    if (m_pLog)
-        m_pLog->write("%s render to texture applied to [%i]", m_tag, slot);
+    ciLogLine(m_pLog, "%s render to texture applied to [%i]", m_tag, slot);
 }
 
 void CiHelpGL::bindTexture(int slot)

@@ -95,8 +95,7 @@ CiRendererGL::CiRendererGL()
 
 CiRendererGL::~CiRendererGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s +++ deleting 'CiRendererGL'", m_tag);
+    ciLogLine(m_pLog, "%s +++ deleting 'CiRendererGL'", m_tag);
     deleteSlot(m_pHelp);
     deleteSlot(m_pQuadratics);
     deleteSlot(m_pFrustum);
@@ -139,8 +138,7 @@ CiRendererGL::~CiRendererGL()
     deleteSlot(m_pInterlaceLines);
     delete[] m_extensions;
     m_extensions = nullptr;
-    if (m_pLog)
-        m_pLog->write("%s --- deleted 'CiRendererGL'", m_tag);
+    ciLogLine(m_pLog, "%s --- deleted 'CiRendererGL'", m_tag);
 }
 
 void CiRendererGL::init()
@@ -166,28 +164,24 @@ void CiRendererGL::init()
     logExtensions(m_extensions);
 
     // Looked up and reported only; nothing draws with a second texture unit.
-    if (m_pLog)
-        m_pLog->write("%s try to init GL_ARB_multitexture", m_tag);
+    ciLogLine(m_pLog, "%s try to init GL_ARB_multitexture", m_tag);
     m_pActiveTextureARB =
         reinterpret_cast<PFNGLACTIVETEXTUREARBPROC>(plat::glProcAddress("glActiveTextureARB"));
     m_pMultiTexCoord2fARB =
         reinterpret_cast<PFNGLMULTITEXCOORD2FARBPROC>(plat::glProcAddress("glMultiTexCoord2fARB"));
     if (m_pActiveTextureARB && m_pMultiTexCoord2fARB) {
-        if (m_pLog)
-            m_pLog->write("%s success to init GL_ARB_multitexture", m_tag);
+        ciLogLine(m_pLog, "%s success to init GL_ARB_multitexture", m_tag);
         GLint units = 0;
         glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
         m_textureUnits = units;
-        if (m_pLog)
-            m_pLog->write("%s texture units = %i", m_tag, m_textureUnits);
+        ciLogLine(m_pLog, "%s texture units = %i", m_tag, m_textureUnits);
     } else if (m_pLog) {
         m_pLog->write("%s failed to init GL_ARB_multitexture", m_tag);
     }
 
     createEffects();
 
-    if (m_pLog)
-        m_pLog->write("%s --- created 'CiRendererGL'", m_tag);
+    ciLogLine(m_pLog, "%s --- created 'CiRendererGL'", m_tag);
 }
 
 int CiRendererGL::logExtensions(const char* extensions)
@@ -205,13 +199,11 @@ int CiRendererGL::logExtensions(const char* extensions)
                 length = sizeof(name) - 1;
             std::memcpy(name, pStart, length);
             ++count;
-            if (m_pLog)
-                m_pLog->write("%s %.2i. %s", m_tag, count, name);
+            ciLogLine(m_pLog, "%s %.2i. %s", m_tag, count, name);
             pStart = p + 1;
         }
     }
-    if (m_pLog)
-        m_pLog->write("%s found %i extensions", m_tag, count);
+    ciLogLine(m_pLog, "%s found %i extensions", m_tag, count);
     return count;
 }
 

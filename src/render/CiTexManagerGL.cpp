@@ -22,11 +22,9 @@ CiTexManagerGL::CiTexManagerGL()
 
 CiTexManagerGL::~CiTexManagerGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting %ld texture spaces", m_tag, static_cast<long>(SLOT_COUNT));
+    ciLogLine(m_pLog, "%s deleting %ld texture spaces", m_tag, static_cast<long>(SLOT_COUNT));
     glDeleteTextures(SLOT_COUNT, m_textures);
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiTexManagerGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiTexManagerGL'", m_tag);
 }
 
 void CiTexManagerGL::init()
@@ -36,15 +34,13 @@ void CiTexManagerGL::init()
         m_pLog->write("%s creating %ld texture spaces", m_tag, static_cast<long>(SLOT_COUNT));
     }
     ::mkdir(m_shotDir, 0755);
-    if (m_pLog)
-        m_pLog->write("%s created screenshots directory '%s'", m_tag, m_shotDir);
+    ciLogLine(m_pLog, "%s created screenshots directory '%s'", m_tag, m_shotDir);
     char path[300];
     for (long i = 0; i < 1000; ++i) {
         std::snprintf(path, sizeof(path), "%s/shot_%.3ld.tga", m_shotDir, i);
         std::remove(path);
     }
-    if (m_pLog)
-        m_pLog->write("%s deleted screenshots", m_tag);
+    ciLogLine(m_pLog, "%s deleted screenshots", m_tag);
 }
 
 bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int clamp)
@@ -52,24 +48,20 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
     char path[256];
     const bool usable = ciDataPath(m_dataDir, fileName, path, sizeof(path));
     m_pImage = nullptr;
-    if (m_pLog)
-        m_pLog->write("%s try to load '%s'", m_tag, path);
+    ciLogLine(m_pLog, "%s try to load '%s'", m_tag, path);
     if (slot < 0 || slot >= SLOT_COUNT) {
-        if (m_pLog)
-            m_pLog->write("%s failed to load '%s': slot %i is outside the table", m_tag, path, slot);
+        ciLogLine(m_pLog, "%s failed to load '%s': slot %i is outside the table", m_tag, path, slot);
         return false;
     }
     if (usable)
         m_pImage = readImageFile(path);
     if (!m_pImage) {
-        if (m_pLog)
-            m_pLog->write("%s failed to load '%s'", m_tag, path);
+        ciLogLine(m_pLog, "%s failed to load '%s'", m_tag, path);
         return false;
     }
     const int width = m_pImage->width;
     const int height = m_pImage->height;
-    if (m_pLog)
-        m_pLog->write("%s '%s' width = %i, height = %i", m_tag, path, width, height);
+    ciLogLine(m_pLog, "%s '%s' width = %i, height = %i", m_tag, path, width, height);
 
     const size_t pixelCount = static_cast<size_t>(width) * static_cast<size_t>(height);
     unsigned char* pixels = m_pImage->pixels;
@@ -81,8 +73,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
 
     unsigned char* finalBuffer = static_cast<unsigned char*>(std::calloc(pixelCount, 4));
     if (!finalBuffer) {
-        if (m_pLog)
-            m_pLog->write("%s couldn\xC2\xB4t create finalBuffer", m_tag);
+        ciLogLine(m_pLog, "%s couldn\xC2\xB4t create finalBuffer", m_tag);
         freeImage(m_pImage);
         m_pImage = nullptr;
         return false;
@@ -103,8 +94,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling);
         glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, finalBuffer);
-        if (m_pLog)
-            m_pLog->write("%s created texture -> [%.4i] %s", m_tag, slot,
+        ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot,
                           filter == TEX_NEAREST ? "TEX_NEAREST" : "TEX_LINEAR");
         break;
     }
@@ -117,8 +107,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
         }
         gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGBA, GL_UNSIGNED_BYTE, finalBuffer);
-        if (m_pLog)
-            m_pLog->write("%s created texture -> [%.4i] TEX_MIPMAP", m_tag, slot);
+        ciLogLine(m_pLog, "%s created texture -> [%.4i] TEX_MIPMAP", m_tag, slot);
         break;
     default:
         break;
@@ -133,8 +122,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
 bool CiTexManagerGL::takeScreenshot()
 {
     if (m_shotCount >= 1000) {
-        if (m_pLog)
-            m_pLog->write("%s couldn\xC2\xB4t take shot, maximum shotcount reached !!!", m_tag);
+        ciLogLine(m_pLog, "%s couldn\xC2\xB4t take shot, maximum shotcount reached !!!", m_tag);
         return true;
     }
     char path[300];
@@ -174,8 +162,7 @@ bool CiTexManagerGL::takeScreenshot()
     std::free(buffer);
     if (!written)
         return false;
-    if (m_pLog)
-        m_pLog->write("%s taken shot '%s/shot_%.3ld.tga'", m_tag, m_shotDir, static_cast<long>(m_shotCount));
+    ciLogLine(m_pLog, "%s taken shot '%s/shot_%.3ld.tga'", m_tag, m_shotDir, static_cast<long>(m_shotCount));
     ++m_shotCount;
     return true;
 }

@@ -19,16 +19,14 @@ CiTextureFontGL::CiTextureFontGL()
 
 CiTextureFontGL::~CiTextureFontGL()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiTextureFontGL'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiTextureFontGL'", m_tag);
     if (m_listBase != 0)
         glDeleteLists(m_listBase, 256);
 }
 
 void CiTextureFontGL::init()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiTextureFontGL'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiTextureFontGL'", m_tag);
     // A missing sheet is logged by the texture manager; the lists are built
     // anyway and then draw plain squares.
     if (m_pTexManager)

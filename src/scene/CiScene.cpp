@@ -22,66 +22,54 @@ CiScene::CiScene()
 
 void CiScene::init()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiScene'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiScene'", m_tag);
 }
 
 CiScene::~CiScene()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiScene' '%s'", m_tag, m_name);
+    ciLogLine(m_pLog, "%s deleting 'CiScene' '%s'", m_tag, m_name);
 
-    if (m_pLog)
-        m_pLog->write("%s deleting display lists", m_tag);
+    ciLogLine(m_pLog, "%s deleting display lists", m_tag);
     // A scene whose lists were never built has no GL names to give back (and
     // maybe no GL context either).
     if (m_displayListBase != 0 && m_objectCount > 0)
         glDeleteLists(m_displayListBase, m_objectCount);
 
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiObject' linked list", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiObject' linked list", m_tag);
     CiObject* object = m_pFirstObject;
     while (object) {
         CiObject* next = object->m_pNext;
-        if (m_pLog)
-            m_pLog->write("%s deleting '%s'", m_tag, object->m_name);
+        ciLogLine(m_pLog, "%s deleting '%s'", m_tag, object->m_name);
         delete object;
         object = next;
     }
     m_pFirstObject = m_pLastObject = nullptr;
 
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiMaterial' all %i materials", m_tag, m_materialCount);
+    ciLogLine(m_pLog, "%s deleting 'CiMaterial' all %i materials", m_tag, m_materialCount);
     delete[] m_pMaterials;
     m_pMaterials = nullptr;
 
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiLight' all %i lights", m_tag, m_lightCount);
+    ciLogLine(m_pLog, "%s deleting 'CiLight' all %i lights", m_tag, m_lightCount);
     delete[] m_lights;
     m_lights = nullptr;
 
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiStaticLight' all %i lights", m_tag, m_staticLightCount);
+    ciLogLine(m_pLog, "%s deleting 'CiStaticLight' all %i lights", m_tag, m_staticLightCount);
     delete[] m_pStaticLights;
     m_pStaticLights = nullptr;
 
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiDynamicLight' all %i lights", m_tag, m_dynamicLightCount);
+    ciLogLine(m_pLog, "%s deleting 'CiDynamicLight' all %i lights", m_tag, m_dynamicLightCount);
     delete[] m_pDynamicLights;
     m_pDynamicLights = nullptr;
 
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiFogSphere' all %i fog spheres", m_tag, m_fogSphereCount);
+    ciLogLine(m_pLog, "%s deleting 'CiFogSphere' all %i fog spheres", m_tag, m_fogSphereCount);
     delete[] m_pFogSpheres;
     m_pFogSpheres = nullptr;
 
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiCamera' %i all cameras", m_tag, m_cameraCount);
+    ciLogLine(m_pLog, "%s deleting 'CiCamera' %i all cameras", m_tag, m_cameraCount);
     delete[] m_pCameras;
     m_pCameras = nullptr;
 
-    if (m_pLog)
-        m_pLog->write("%s deleted 'CiScene' '%s'", m_tag, m_name);
+    ciLogLine(m_pLog, "%s deleted 'CiScene' '%s'", m_tag, m_name);
 }
 
 void CiScene::setName(const char* name) { ciCopyName(m_name, name); }
@@ -375,7 +363,6 @@ void CiScene::buildDisplayLists()
         glEnd();
         glEndList();
         object->m_displayList = list;
-        if (m_pLog)
-            m_pLog->write("%s display list %i for object '%s'", m_tag, static_cast<int>(list), object->m_name);
+        ciLogLine(m_pLog, "%s display list %i for object '%s'", m_tag, static_cast<int>(list), object->m_name);
     }
 }

@@ -27,8 +27,7 @@ CiDirectInput::~CiDirectInput()
 
 void CiDirectInput::log(const char* format)
 {
-    if (m_pLog)
-        m_pLog->write(format, m_tag);
+    ciLogLine(m_pLog, format, m_tag);
 }
 
 bool CiDirectInput::fail(const char* logFormat, const char* boxText)

@@ -22,8 +22,7 @@ CiSound::CiSound()
 
 CiSound::~CiSound()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiSound'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiSound'", m_tag);
     // Stream first (the device lets go of the track), then the device and driver.
     plat::setAudioTrack(m_pOut, nullptr);
     if (m_stream) {
@@ -40,8 +39,7 @@ CiSound::~CiSound()
 
 void CiSound::init()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiSound'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiSound'", m_tag);
 
     char scratch[256];
     char* text = m_pLog ? m_pLog->m_text : scratch;
@@ -50,23 +48,19 @@ void CiSound::init()
         text[255] = '\0';
     std::snprintf(m_path, sizeof(m_path), "%s", text);
 
-    if (m_pLog)
-        m_pLog->write("%s try to init FMOD", m_tag);
+    ciLogLine(m_pLog, "%s try to init FMOD", m_tag);
 
     // Offline the music clock is virtual: nothing is opened, nothing can fail.
     m_driverStarted = m_offline ? false : plat::startAudioDriver();
     bool driverOk = m_offline || m_driverStarted;
-    if (m_pLog)
-        m_pLog->write(driverOk ? "%s success to set default driver" : "%s failed to set default driver", m_tag);
+    ciLogLine(m_pLog, driverOk ? "%s success to set default driver" : "%s failed to set default driver", m_tag);
 
     if (!m_offline && m_driverStarted)
         m_pOut = plat::openAudioOut(kMixRate, kBufferFrames);
     bool mixerOk = m_offline || m_pOut != nullptr;
-    if (m_pLog)
-        m_pLog->write(mixerOk ? "%s success to init sound system" : "%s failed to init sound system", m_tag);
+    ciLogLine(m_pLog, mixerOk ? "%s success to init sound system" : "%s failed to init sound system", m_tag);
 
-    if (m_pLog)
-        m_pLog->write("%s try to open '%s'", m_tag, m_path);
+    ciLogLine(m_pLog, "%s try to open '%s'", m_tag, m_path);
     plat::Pcm* pcm = new plat::Pcm;
     if (plat::decodeMp3(m_path, pcm)) {
         m_stream = pcm;
@@ -75,12 +69,10 @@ void CiSound::init()
             plat::closeAudioOut(m_pOut);
             m_pOut = nullptr;
         }
-        if (m_pLog)
-            m_pLog->write("%s succes to open '%s'", m_tag, m_path);
+        ciLogLine(m_pLog, "%s succes to open '%s'", m_tag, m_path);
     } else {
         delete pcm;
-        if (m_pLog)
-            m_pLog->write("%s failed to open '%s'", m_tag, m_path);
+        ciLogLine(m_pLog, "%s failed to open '%s'", m_tag, m_path);
     }
 }
 

@@ -12,14 +12,12 @@ CiTimer::CiTimer() : m_now(0.0f), m_prev(0.0f), m_delta(0.0f), m_pLog(nullptr), 
 
 CiTimer::~CiTimer()
 {
-    if (m_pLog)
-        m_pLog->write("%s deleting 'CiTimer'", m_tag);
+    ciLogLine(m_pLog, "%s deleting 'CiTimer'", m_tag);
 }
 
 void CiTimer::init()
 {
-    if (m_pLog)
-        m_pLog->write("%s creating 'CiTimer'", m_tag);
+    ciLogLine(m_pLog, "%s creating 'CiTimer'", m_tag);
 }
 
 int CiTimer::getMusicTime()
