@@ -6,8 +6,9 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  libimgui-dev libmpg123-dev libjpeg62-turbo-dev
-  unar ffmpeg
+  libimgui-dev libmpg123-dev libjpeg62-turbo-dev libasound2-dev
+  nlohmann-json3-dev libssl-dev zlib1g-dev libcairo2-dev
+  unar ffmpeg parallel
   libmp3lame-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils

@@ -4,6 +4,7 @@
 #include "app/GlWindow.h"
 #include "platform/PlatEvents.h"
 #include "platform/PlatMessageBox.h"
+#include "services/CiRandom.h"
 #include "services/CiSound.h"
 
 #include <GL/gl.h>
@@ -210,6 +211,8 @@ int runOffline(const Options& options, GlWindow* window)
 {
     plat::setMessageBoxesToStderr(true);
     g_soundOffline = true;
+    g_fixedSeedSet = options.seedGiven;
+    g_fixedSeed = options.seed;
     g_keepRunning = 1;
     window->m_fullscreen = 0;
 

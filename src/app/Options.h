@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 enum class OptionsResult { Run, Help, Version, Error };
 
@@ -17,7 +18,20 @@ struct Options {
     bool timedemo;
     int fps;
     long stopAtMs;       // -1: the show's own end
+    long startAtMs;      // music time the show starts at (0: the beginning)
+    const char* dataDir; // null: data/ in the current folder, else the installed set
+    bool vsync;          // live show: wait for the display's refresh
+    bool seedGiven;      // offline: seed the shared generator with `seed`
+    uint32_t seed;
+    bool sizeGiven;      // offline: width x height from --size
+    int crf;             // video capture quality; -1: the capture's default
+    const char* preset;  // x264 preset; null: the capture's default
 };
+
+// Bounds of --size.
+const int OPTIONS_MIN_SIZE = 64;
+const int OPTIONS_MAX_WIDTH = 7680;
+const int OPTIONS_MAX_HEIGHT = 4320;
 
 // Fills `options`; on Error `error` holds a one-line message.
 OptionsResult parseOptions(int argc, char** argv, Options* options, char* error, size_t errorSize);

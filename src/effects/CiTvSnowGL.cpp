@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <new>
 
 CiTvSnowGL::CiTvSnowGL()
@@ -23,7 +22,7 @@ CiTvSnowGL::CiTvSnowGL()
     std::snprintf(m_tag, sizeof(m_tag), "%s", "TVGL:");
     // From here on the shared sequence differs from run to run; what was drawn
     // before (the particle pool) stays the same every time.
-    ciSeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    ciSeedRandom(ciCalendarSeed());
 }
 
 CiTvSnowGL::~CiTvSnowGL()

@@ -7,6 +7,13 @@
 
 extern uint32_t g_randomState;
 
+// Where the show seeds from the calendar it takes ciCalendarSeed(): the time
+// in seconds, unless g_fixedSeedSet asks for g_fixedSeed (offline --seed, so
+// that two runs give the same frames).
+extern bool g_fixedSeedSet;
+extern uint32_t g_fixedSeed;
+uint32_t ciCalendarSeed();
+
 void ciSeedRandom(uint32_t seed);
 int ciRandom();              // 0..32767
 float ciSignedRandom();      // (first draw - second draw) / 32767, in [-1, 1]

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -25,9 +27,13 @@ Parsed parse(std::vector<std::string> words)
     parsed.result = parseOptions(static_cast<int>(words.size()), argv.data(), &parsed.options, error, sizeof(error));
     parsed.error = error;
     // The options point into argv: copy what the tests look at.
-    static std::string capture;
+    static std::string capture, data, preset;
     capture = parsed.options.capturePath ? parsed.options.capturePath : "";
     parsed.options.capturePath = parsed.options.capturePath ? capture.c_str() : nullptr;
+    data = parsed.options.dataDir ? parsed.options.dataDir : "";
+    parsed.options.dataDir = parsed.options.dataDir ? data.c_str() : nullptr;
+    preset = parsed.options.preset ? parsed.options.preset : "";
+    parsed.options.preset = parsed.options.preset ? preset.c_str() : nullptr;
     return parsed;
 }
 }
@@ -71,6 +77,55 @@ TEST(ShellOptions, ValidCommandLines)
     }
 }
 
+// The options of the data folder, the live show and capture: what each sets,
+// and the defaults when they are absent.
+TEST(ShellOptions, DataLiveAndCaptureOptions)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char* dataDir;
+        bool vsync;
+        long startAt;
+        bool seedGiven;
+        uint32_t seed;
+        bool sizeGiven;
+        int width, height;
+        int crf;
+        const char* preset;
+    } cases[] = {
+        {{}, nullptr, true, 0, false, 0, false, 0, 0, -1, nullptr},
+        {{"--data", "/srv/show", "--vsync", "off"}, "/srv/show", false, 0, false, 0, false, 0, 0, -1, nullptr},
+        {{"--vsync", "on", "--start-at", "34000"}, nullptr, true, 34000, false, 0, false, 0, 0, -1, nullptr},
+        {{"--timedemo", "--seed", "4294967295", "--size", "1440x1080"}, nullptr, true, 0, true, 4294967295u, true,
+         1440, 1080, -1, nullptr},
+        {{"--capture", "f", "--size", "64x64", "--seed", "0"}, nullptr, true, 0, true, 0, true, 64, 64, -1, nullptr},
+        {{"--capture", "f", "--size", "7680x4320"}, nullptr, true, 0, false, 0, true, 7680, 4320, -1, nullptr},
+        {{"--capture", "a.mkv", "--crf", "0", "--preset", "veryfast", "--start-at", "10000", "--stop-at", "12000"},
+         nullptr, true, 10000, false, 0, false, 1024, 768, 0, "veryfast"},
+        {{"--capture", "a.mp4", "--crf", "51", "--stop-at", "5", "--start-at", "5"}, nullptr, true, 5, false, 0, false,
+         1024, 768, 51, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        Parsed p = parse(c.words);
+        ASSERT_EQ(p.result, OptionsResult::Run) << line << p.error;
+        EXPECT_EQ(std::string(p.options.dataDir ? p.options.dataDir : "-"), std::string(c.dataDir ? c.dataDir : "-"))
+            << line;
+        EXPECT_EQ(p.options.vsync, c.vsync) << line;
+        EXPECT_EQ(p.options.startAtMs, c.startAt) << line;
+        EXPECT_EQ(p.options.seedGiven, c.seedGiven) << line;
+        EXPECT_EQ(p.options.seed, c.seed) << line;
+        EXPECT_EQ(p.options.sizeGiven, c.sizeGiven) << line;
+        EXPECT_EQ(p.options.width, c.width) << line;
+        EXPECT_EQ(p.options.height, c.height) << line;
+        EXPECT_EQ(p.options.crf, c.crf) << line;
+        EXPECT_EQ(std::string(p.options.preset ? p.options.preset : "-"), std::string(c.preset ? c.preset : "-"))
+            << line;
+    }
+}
+
 TEST(ShellOptions, HelpAndVersionWinOverTheRest)
 {
     EXPECT_EQ(parse({"--help"}).result, OptionsResult::Help);
@@ -102,6 +157,28 @@ TEST(ShellOptions, BadCommandLinesNameTheProblem)
         {{"--timedemo", "--stop-at", "+5"}, "bad time"},
         {{"--fps", "30"}, "--fps needs --capture or --timedemo"},
         {{"--stop-at", "30"}, "--stop-at needs --capture or --timedemo"},
+        {{"--data"}, "--data needs a value"},
+        {{"--data", ""}, "--data needs a folder"},
+        {{"--vsync", "adaptive"}, "bad vsync 'adaptive'"},
+        {{"--vsync"}, "--vsync needs a value"},
+        {{"--seed", "1"}, "--seed needs --capture or --timedemo"},
+        {{"--timedemo", "--seed", "4294967296"}, "bad seed"},
+        {{"--timedemo", "--seed", "-1"}, "bad seed"},
+        {{"--start-at", "-1"}, "bad time '-1'"},
+        {{"--timedemo", "--start-at", "5000", "--stop-at", "4999"}, "comes before --start-at"},
+        {{"--size", "1440x1080"}, "--size needs --capture or --timedemo"},
+        {{"--timedemo", "--size", "63x64"}, "bad size '63x64'"},
+        {{"--timedemo", "--size", "64x4321"}, "bad size"},
+        {{"--timedemo", "--size", "7681x64"}, "bad size"},
+        {{"--timedemo", "--size", "1440"}, "bad size"},
+        {{"--timedemo", "--size", "1440x"}, "bad size"},
+        {{"--timedemo", "--size", "x1080"}, "bad size"},
+        {{"--timedemo", "--size", "1440x1080x2"}, "bad size"},
+        {{"--timedemo", "--mode", "640x480", "--size", "1440x1080"}, "--mode and --size exclude each other"},
+        {{"--capture", "frames", "--crf", "20"}, "--crf needs --capture with a .mp4 or .mkv file"},
+        {{"--timedemo", "--preset", "fast"}, "--preset needs --capture"},
+        {{"--capture", "a.mp4", "--crf", "52"}, "bad crf '52'"},
+        {{"--capture", "a.mp4", "--preset", "placebo"}, "unknown preset 'placebo'"},
     };
     for (const Case& c : cases) {
         std::string line;
