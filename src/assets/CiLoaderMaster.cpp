@@ -37,7 +37,7 @@ bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void*
     return true;
 }
 
-CiLoaderMaster::CiLoaderMaster() : m_pG3dLoader(nullptr), m_pT3dLoader(nullptr), m_pLog(nullptr)
+CiLoaderMaster::CiLoaderMaster() : m_pG3dLoader(nullptr), m_pT3dLoader(nullptr), m_pLog(nullptr), m_loaded(false)
 {
     std::snprintf(m_tag, sizeof(m_tag), "%s", "LMST:");
     std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", "data/");
@@ -76,6 +76,7 @@ bool CiLoaderMaster::writeFile(const char* path, const void* data, unsigned int 
 
 bool CiLoaderMaster::loadScene(CiScene* scene, const char* name, int format, bool extract)
 {
+    m_loaded = false;
     char fileName[256];
     bool fits = true;
     if (format == SCENE_FORMAT_G3D) {
@@ -104,16 +105,16 @@ bool CiLoaderMaster::loadScene(CiScene* scene, const char* name, int format, boo
         unsigned int count = 0;
         if (extractArchiveEntry(&data, &count, fileName, archivePath, ciArchivePassphrase(), m_pLog)) {
             ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, fileName);
-            writeFile(path, data, count);
+            m_loaded = writeFile(path, data, count);
             std::free(data);
         } else if (m_pLog) {
             m_pLog->write("%s failed to extract '%s'", m_tag, fileName);
         }
     } else {
         if (format == SCENE_FORMAT_G3D && m_pG3dLoader)
-            m_pG3dLoader->load(path, scene);
+            m_loaded = m_pG3dLoader->load(path, scene);
         else if (format == SCENE_FORMAT_T3D && m_pT3dLoader)
-            m_pT3dLoader->load(name, scene);
+            m_loaded = m_pT3dLoader->load(name, scene);
     }
     scene->setName(fileName);
     return true;

@@ -18,7 +18,9 @@ public:
     ~CiLoaderMaster();
 
     void create();
-    // Always true; failures are logged and leave the scene empty.
+    // Always true; failures are logged and leave the scene empty. m_loaded
+    // tells whether the reader read the file (or, when extracting, whether the
+    // entry was unpacked and written).
     bool loadScene(CiScene* scene, const char* name, int format, bool extract);
     bool writeFile(const char* path, const void* data, unsigned int count);
 
@@ -27,6 +29,7 @@ public:
     CiLog* m_pLog;
     char m_tag[8];
     char m_dataDir[256];
+    bool m_loaded;
 };
 
 // Writes count bytes to path, logging with tag as both readers' writeFile do.

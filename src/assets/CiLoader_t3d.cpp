@@ -444,9 +444,12 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     ciLogLine(m_pLog, "%s try to extract '%s' from '%s'", m_tag, entryName, archivePath);
     unsigned char* data = nullptr;
     unsigned int count = 0;
+    // Only a file this load unpacked is deleted after reading: a plain file
+    // that was already there belongs to whoever put it there.
+    bool unpacked = false;
     if (extractArchiveEntry(&data, &count, entryName, archivePath, ciArchivePassphrase(), m_pLog)) {
         ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, entryName);
-        writeFile(path, data, count);
+        unpacked = writeFile(path, data, count);
         std::free(data);
     } else {
         ciLogLine(m_pLog, "%s failed to extract '%s'", m_tag, entryName);
@@ -478,8 +481,10 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
         }
     }
     m_file.close();
-    ciLogLine(m_pLog, "%s deleting '%s'", m_tag, path);
-    ::unlink(path);
+    if (unpacked) {
+        ciLogLine(m_pLog, "%s deleting '%s'", m_tag, path);
+        ::unlink(path);
+    }
 
     scene->m_lightCount = scene->m_currentLight + 1;
     if (scene->m_lightCount > CiScene::LIGHT_SLOTS)

@@ -1,7 +1,8 @@
 // Reads the program's own T3D scene format (16-byte signature, then id-tagged
 // chunks) into a CiScene. The file is always taken out of the scene's archive
 // first: data/<name>.t3d is unpacked from data/<name>.rar, read, and deleted
-// again. T3D scenes are not scaled.
+// again. When nothing could be unpacked, a plain data/<name>.t3d already there
+// is read and left in place. T3D scenes are not scaled.
 //
 // Files are not trusted: a count that cannot fit in the rest of the file, or a
 // file that ends inside a payload, stops the reading with a log line, and the

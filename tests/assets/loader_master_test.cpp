@@ -93,7 +93,7 @@ TEST_F(LoaderMaster, ReadsTheT3dFileByName)
     EXPECT_STREQ(scene.m_name, "boxen.t3d");
     ASSERT_EQ(scene.m_objectCount, 1);
     EXPECT_STREQ(scene.m_pFirstObject->m_name, "cube");
-    EXPECT_FALSE(fs::exists("data/boxen.t3d"));
+    EXPECT_TRUE(fs::exists("data/boxen.t3d"));  // not unpacked by this load: kept
 }
 
 TEST_F(LoaderMaster, FailedExtractionWritesAndReadsNothing)

@@ -1,4 +1,4 @@
-// The T3D reader: its extract-read-delete cycle, signature check, chunk log
+// The T3D reader: its extract-read cycle (a file it did not unpack is kept), signature check, chunk log
 // lines, and bad files.
 #include "assets/CiLoader_t3d.h"
 #include "formats/T3dWriter.h"
@@ -49,9 +49,9 @@ TEST_F(T3dReader, SignatureAndEndOnly)
     std::vector<std::string> expected = kOpening;
     expected.push_back("LT3D: 'data/scene.t3d' is a valid 'Tessaron3D v0.1' file");
     expected.push_back("LT3D: found T3D_SCENE_END 'data/scene.t3d'");
-    expected.push_back("LT3D: deleting 'data/scene.t3d'");
     EXPECT_EQ(capture.lines(), expected);
-    EXPECT_FALSE(fs::exists("data/scene.t3d"));
+    // Not unpacked by this load: the file belongs to whoever put it there.
+    EXPECT_TRUE(fs::exists("data/scene.t3d"));
     EXPECT_EQ(scene.m_objectCount, 0);
     EXPECT_EQ(scene.m_lightCount, 0);
     EXPECT_STREQ(scene.m_name, "data/scene.t3d");
@@ -164,7 +164,6 @@ TEST_F(T3dReader, FullSceneLogAndContents)
         "LT3D: found T3D_CAMERA_KEY_POSITION: 2",
         "LT3D: 00007000 unknown chunk",
         "LT3D: found T3D_SCENE_END 'data/scene.t3d'",
-        "LT3D: deleting 'data/scene.t3d'",
     };
     expected.insert(expected.end(), rest.begin(), rest.end());
     // The texture manager is absent, so no texture lines; the display list line comes last.
@@ -254,7 +253,7 @@ TEST_F(T3dReader, BadInputIsReportedAndEarlierContentKept)
         ASSERT_NE(fresh.m_pFirstObject, nullptr);
         EXPECT_STREQ(fresh.m_pFirstObject->m_name, "kept");
         EXPECT_EQ(fresh.m_pFirstObject->m_pVertices[0].m_normal.z, 1.0f);
-        EXPECT_FALSE(fs::exists("data/scene.t3d"));  // deleted after a fault as well
+        EXPECT_TRUE(fs::exists("data/scene.t3d"));  // not unpacked here: kept after a fault as well
     }
 }
 

@@ -1,0 +1,36 @@
+// The scene inspector, `ostravelle-scene NAME [--t3d] [--extract] [--log]`:
+// loads one scene exactly as the show's start-up does (the loader master with
+// its readers, the texture manager for the material pictures, a hidden GL
+// context for the display lists) and prints what it holds, so that people
+// who make scene files can check them without playing the show. With --log,
+// LogFile.txt holds the show's own lines of that load between START and END.
+#pragma once
+
+#include "app/Options.h"
+
+#include <cstddef>
+#include <cstdio>
+
+class CiScene;
+
+struct InspectorOptions {
+    const char* name;  // bare scene name, such as "boxen"
+    int format;        // SCENE_FORMAT_G3D or SCENE_FORMAT_T3D
+    bool extract;      // unpack data/<name>.rar instead of reading
+    bool log;
+};
+
+extern const char kInspectorUsage[];
+
+// Fills `options`; on Error `error` holds a one-line message.
+OptionsResult parseInspectorOptions(int argc, char** argv, InspectorOptions* options, char* error,
+                                    size_t errorSize);
+
+// The summary: one line for the scene, then one per object (vertex and face
+// counts, radius), per material (texture file) and per camera (key counts).
+void printSceneSummary(const CiScene* scene, FILE* out);
+
+// Loads the scene in the current folder (data/ below it) and prints the
+// summary to `out`. 0 when the scene loaded, 1 when it did not (or when no GL
+// context could be made).
+int runSceneInspector(const InspectorOptions& options, FILE* out);
