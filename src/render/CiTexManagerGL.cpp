@@ -53,8 +53,14 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
         ciLogLine(m_pLog, "%s failed to load '%s': slot %i is outside the table", m_tag, path, slot);
         return false;
     }
-    if (usable)
-        m_pImage = readImageFile(path);
+    if (usable) {
+        // Pictures larger than GL can hold are refused by the decoder before it
+        // allocates anything; the decoder itself never calls GL. No answer (0)
+        // leaves the decoder's own cap.
+        GLint maxTextureSize = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+        m_pImage = readImageFile(path, maxTextureSize);
+    }
     if (!m_pImage) {
         ciLogLine(m_pLog, "%s failed to load '%s'", m_tag, path);
         return false;
