@@ -1,12 +1,21 @@
+// libmpg123 decodes the whole file into one block of 16-bit stereo; every
+// allocation is checked, and any failure gives an empty result.
 #include "platform/PlatMp3.h"
 
 #include <mpg123.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 
 namespace {
+// A length beyond a few hours of audio comes from a damaged or hostile file:
+// it is not allocated up front.
+const off_t kMaxPreallocatedFrames = static_cast<off_t>(4) * 3600 * 48000;
+// Beyond this many sample values, doubling the block would overflow its size in bytes.
+const size_t kMaxGrowableValues = SIZE_MAX / 8;
+
 std::once_flag s_libraryReady;
 bool s_libraryOk = false;
 
@@ -49,10 +58,14 @@ bool decodeMp3(const char* path, Pcm* pcm)
     if (mpg123_open(handle, path) == MPG123_OK && mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK) {
         // The full scan reads the encoder tag and gives the exact length.
         mpg123_scan(handle);
+        // The whole track in one block when the length is plausible; a block
+        // that cannot be had only means growing as the samples come.
         off_t expected = mpg123_length(handle);
-        if (expected > 0) {
+        if (expected > 0 && expected <= kMaxPreallocatedFrames) {
             capacity = static_cast<size_t>(expected) * 2 + 4096;
             data = static_cast<int16_t*>(std::malloc(capacity * sizeof(int16_t)));
+            if (!data)
+                capacity = 0;
         }
         unsigned char chunk[65536];
         for (;;) {
@@ -61,6 +74,8 @@ bool decodeMp3(const char* path, Pcm* pcm)
             if (got > 0) {
                 size_t values = got / sizeof(int16_t);
                 if (used + values > capacity) {
+                    if (capacity > kMaxGrowableValues)
+                        break;
                     size_t grown = (capacity + values) * 2;
                     int16_t* bigger = static_cast<int16_t*>(std::realloc(data, grown * sizeof(int16_t)));
                     if (!bigger)
