@@ -35,7 +35,9 @@ namespace {
 const char kTag[] = "XRAR:";
 // Scene files are a few megabytes; anything near this is not one of ours.
 const uint32_t kMaxEntrySize = 256u * 1024 * 1024;
-const size_t kMaxListingSize = 16u * 1024 * 1024;
+// A scene archive lists a handful of entries of about 1.5 KB each; the JSON
+// reader needs some 40 times a listing's size, so the bound stays small.
+const size_t kMaxListingSize = 1024u * 1024;
 const int kToolTimeoutMs = 60000;
 
 // ---------------------------------------------------------------- tools

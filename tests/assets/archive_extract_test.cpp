@@ -18,7 +18,7 @@ namespace {
 // The shared fixtures sit next to the repository: <repo>/../shared/fixtures.
 fs::path fixtureDir()
 {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "shared" / "fixtures" / "rar";
+    return fs::path(OSTRAVELLE_TEST_FIXTURES) / "rar";
 }
 
 class ArchiveExtract : public ::testing::Test {

@@ -17,7 +17,7 @@ namespace {
 
 fs::path fixtureDir()
 {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "shared" / "fixtures" / "rar";
+    return fs::path(OSTRAVELLE_TEST_FIXTURES) / "rar";
 }
 
 class LoaderMaster : public ::testing::Test {
