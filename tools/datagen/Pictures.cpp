@@ -1,41 +1,73 @@
+// The pictures of the default show, each drawn in its own function: Cairo
+// paths, gradients and text for the shapes, noise passes for the textures.
 #include "Pictures.h"
 
 #include "Canvas.h"
+#include "Noise.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 
 namespace {
 
 const float kPi = 3.14159265f;
 
-// An overlay picture and its mask drawn together: `shape` receives a canvas
-// to paint the picture's look on and a coverage canvas (white = the picture
-// replaces the frame). The picture is black wherever it does not cover, so
-// the additive pass leaves the frame unchanged there.
+// An overlay picture and its mask drawn together: `draw` receives a canvas to
+// paint the picture's look on and a coverage canvas (drawn on = the picture
+// replaces the frame). The picture is the look masked by the coverage, black
+// wherever it does not cover, so the additive pass leaves the frame unchanged
+// there; the mask is white where the frame shows through.
 bool writeOverlay(const std::string& dir, const std::string& name, int w, int h,
                   const std::function<void(Canvas& look, Canvas& cover)>& draw)
 {
-    Canvas look(w, h, grey(0)), cover(w, h, grey(0));
+    Canvas look(w, h, grey(0));
+    Canvas cover = Canvas::coverage(w, h);
     draw(look, cover);
-    Canvas picture(w, h), mask(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float a = std::clamp(cover.get(x, y).r, 0.0f, 1.0f);
-            const Rgb c = look.get(x, y);
-            picture.set(x, y, Rgb{c.r * a, c.g * a, c.b * a});
-            mask.set(x, y, grey(1.0f - a));
-        }
+    Canvas picture(w, h, grey(0)), mask(w, h, grey(1));
+    cairo_set_source_surface(picture.cr(), look.surface(), 0, 0);
+    cairo_mask_surface(picture.cr(), cover.surface(), 0, 0);
+    mask.source(grey(0));
+    cairo_mask_surface(mask.cr(), cover.surface(), 0, 0);
     return picture.saveJpeg(dir + "/" + name + ".jpg") && mask.saveJpeg(dir + "/" + name + "_mask.jpg");
 }
 
 void centredText(Canvas& c, const char* font, float size, float cx, float baseline, const std::string& s,
                  Rgb colour, float a = 1.0f)
 {
-    const float w = Canvas::textWidth(font, size, s);
+    const float w = c.textWidth(font, size, s);
     c.text(font, size, cx - w * 0.5f, baseline, s, colour, a);
+}
+
+// A linear gradient between two points with evenly spaced colour stops.
+cairo_pattern_t* gradient(float x0, float y0, float x1, float y1, std::initializer_list<Rgb> colours)
+{
+    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    const int n = static_cast<int>(colours.size());
+    int i = 0;
+    for (const Rgb& c : colours)
+        cairo_pattern_add_color_stop_rgb(p, n > 1 ? float(i++) / (n - 1) : 0.0f, c.r, c.g, c.b);
+    return p;
+}
+
+// Fills the current path with a pattern and releases the pattern.
+void fillWith(cairo_t* cr, cairo_pattern_t* p)
+{
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+void ellipsePath(cairo_t* cr, float cx, float cy, float rx, float ry)
+{
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_restore(cr);
 }
 
 // ---- Backgrounds -----------------------------------------------------------
@@ -49,9 +81,10 @@ Canvas ziravavBg()
         const float r = 20.0f + i * i * 1.6f;
         c.ring(256, 330, r, 1.2f + i * 0.08f, rgb(0.7f, 0.3f, 0.9f), 0.22f - i * 0.008f);
     }
+    // Stars scattered over the upper sky, a few of them larger.
     for (int i = 0; i < 120; ++i) {
-        const float x = valueNoise(i * 7.3f, 1.5f, 4096, 11) * 512;
-        const float y = valueNoise(2.5f, i * 5.1f, 4096, 12) * 300;
+        const float x = 4 + hashNoise(i, 0, 11) * 504;
+        const float y = 4 + hashNoise(i, 1, 12) * 296;
         c.glow(x, y, 3 + (i % 5), rgb(0.9f, 0.85f, 1.0f), 2.0f, 0.8f);
     }
     c.glow(256, 330, 160, rgb(0.5f, 0.2f, 0.6f), 2.0f, 0.6f);
@@ -65,17 +98,26 @@ Canvas lornBg()
     c.verticalGradient(rgb(0.98f, 0.55f, 0.2f), rgb(0.35f, 0.05f, 0.12f));
     c.glow(300, 250, 220, rgb(1.0f, 0.85f, 0.4f), 1.5f, 0.6f);
     c.disc(300, 250, 52, rgb(1.0f, 0.92f, 0.7f));
-    // Two ridges of hills in front of the sun.
+    // Two ridges of hills in front of the sun, smooth curves through noise.
+    cairo_t* cr = c.cr();
     for (int layer = 0; layer < 2; ++layer) {
-        std::vector<float> hill{0, 512};
-        for (int x = 0; x <= 512; x += 8) {
+        std::vector<float> ridge;
+        for (int x = -16; x <= 528; x += 16) {
             const float h = fractalNoise(x / 128.0f, layer * 3.0f, 4, 40 + layer, 3);
-            hill.push_back(float(x));
-            hill.push_back(300 + layer * 70 - h * (140 - layer * 40));
+            ridge.push_back(float(x));
+            ridge.push_back(300 + layer * 70 - h * (140 - layer * 40));
         }
-        hill.push_back(512);
-        hill.push_back(512);
-        c.polygon(hill, layer ? rgb(0.08f, 0.02f, 0.05f) : rgb(0.25f, 0.06f, 0.1f));
+        cairo_save(cr);
+        cairo_move_to(cr, -16, 512);
+        curveThrough(cr, ridge);
+        cairo_line_to(cr, 528, 512);
+        cairo_close_path(cr);
+        // The far ridge catches a little of the sunset at its crest.
+        if (layer == 0)
+            fillWith(cr, gradient(0, 200, 0, 420, {rgb(0.34f, 0.09f, 0.12f), rgb(0.22f, 0.05f, 0.09f)}));
+        else
+            fillWith(cr, gradient(0, 280, 0, 512, {rgb(0.11f, 0.03f, 0.06f), rgb(0.06f, 0.015f, 0.04f)}));
+        cairo_restore(cr);
     }
     c.grain(22, 0.05f);
     return c;
@@ -87,35 +129,34 @@ Canvas lornRand()
     Canvas c(128, 512, grey(0.02f));
     for (int tile = 0; tile < 4; ++tile) {
         const float y0 = tile * 128.0f;
-        c.rect(10, y0 + 8, 26, y0 + 40, grey(0.8f));
-        c.rect(10, y0 + 72, 26, y0 + 104, grey(0.8f));
-        c.rect(102, y0 + 8, 118, y0 + 40, grey(0.8f));
-        c.rect(102, y0 + 72, 118, y0 + 104, grey(0.8f));
-        c.rect(38, y0 + 4, 90, y0 + 124, rgb(0.5f, 0.25f, 0.1f), 0.8f);
-        c.line(38, y0 + 64, 90, y0 + 64, 1.0f, rgb(1.0f, 0.7f, 0.3f), 0.8f);
+        for (float x : {10.0f, 102.0f}) {
+            c.roundedRect(x, y0 + 8, x + 16, y0 + 40, 3, grey(0.8f));
+            c.roundedRect(x, y0 + 72, x + 16, y0 + 104, 3, grey(0.8f));
+        }
+        c.roundedRect(38, y0 + 4, 90, y0 + 124, 2, rgb(0.5f, 0.25f, 0.1f), 0.8f);
+        c.rect(38, y0 + 63, 90, y0 + 65, rgb(1.0f, 0.7f, 0.3f), 0.8f);
     }
     // Tiling noise streaks, period 512 in y so the picture wraps cleanly.
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 128; ++x) {
-            const float n = fractalNoise(x / 16.0f, y / 16.0f, 32, 31, 3);
-            c.add(x, y, rgb(0.6f, 0.3f, 0.1f), std::max(0.0f, n - 0.55f));
-        }
+    c.mapPixels([](int x, int y, Rgb p) {
+        const float k = std::max(0.0f, fractalNoise(x / 16.0f, y / 16.0f, 32, 31, 3) - 0.55f);
+        return Rgb{p.r + 0.6f * k, p.g + 0.3f * k, p.b + 0.1f * k};
+    });
     return c;
 }
 
+// Noise-modulated spiral arms: a per-pixel pattern.
 Canvas spiral(unsigned seed, int arms, float twist)
 {
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float dx = x + 0.5f - 128, dy = y + 0.5f - 128;
-            const float r = std::hypot(dx, dy) / 128.0f;
-            const float a = std::atan2(dy, dx);
-            const float band = 0.5f + 0.5f * std::cos(arms * a + twist * r * 2 * kPi);
-            const float n = fractalNoise(x / 32.0f, y / 32.0f, 8, seed, 3);
-            const float v = std::pow(band, 3.0f) * std::max(0.0f, 1.0f - r) * (0.6f + 0.6f * n);
-            c.set(x, y, rgb(v, v * 0.95f, v * 0.85f));
-        }
+    c.mapPixels([&](int x, int y, Rgb) {
+        const float dx = x + 0.5f - 128, dy = y + 0.5f - 128;
+        const float r = std::hypot(dx, dy) / 128.0f;
+        const float a = std::atan2(dy, dx);
+        const float band = 0.5f + 0.5f * std::cos(arms * a + twist * r * 2 * kPi);
+        const float n = fractalNoise(x / 32.0f, y / 32.0f, 8, seed, 3);
+        const float v = std::pow(band, 3.0f) * std::max(0.0f, 1.0f - r) * (0.6f + 0.6f * n);
+        return rgb(v, v * 0.95f, v * 0.85f);
+    });
     return c;
 }
 
@@ -129,7 +170,7 @@ Canvas rings(unsigned seed)
     return c;
 }
 
-// Dashed rings and rays; drawn additively and rotated behind the credits.
+// Rays and dashed rings; drawn additively and rotated behind the credits.
 Canvas creditsRays()
 {
     Canvas c(256, 256);
@@ -139,18 +180,29 @@ Canvas creditsRays()
             c.line(128 + 40 * std::cos(a), 128 + 40 * std::sin(a), 128 + 124 * std::cos(a),
                    128 + 124 * std::sin(a), 1.2f, rgb(1.0f, 0.6f, 0.5f), 0.6f);
     }
-    for (int r = 50; r < 128; r += 18)
-        for (int d = 0; d < 36; d += 2) {
-            const float a0 = d * kPi / 18, a1 = (d + 1) * kPi / 18;
-            c.line(128 + r * std::cos(a0), 128 + r * std::sin(a0), 128 + r * std::cos(a1), 128 + r * std::sin(a1),
-                   2.0f, grey(0.9f));
-        }
+    // Eighteen arcs of ten degrees per ring; the round ends are taken off the
+    // dash so that each arc still spans its ten degrees.
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    c.source(grey(0.9f));
+    cairo_set_line_width(cr, 4);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int r = 50; r < 128; r += 18) {
+        const double arc = r * kPi / 18;
+        const double dashes[2] = {arc - 4, arc + 4};
+        cairo_set_dash(cr, dashes, 2, -2);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 128, 128, r, 0, 2 * kPi);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
     return c;
 }
 
 Canvas quadshitOverlay()
 {
     Canvas c(512, 512);
+    cairo_t* cr = c.cr();
     for (int gy = 0; gy < 8; ++gy)
         for (int gx = 0; gx < 8; ++gx) {
             const float n = valueNoise(gx * 1.7f, gy * 1.3f, 64, 51);
@@ -158,11 +210,12 @@ Canvas quadshitOverlay()
             const float inset = 4 + 14 * n;
             if (n > 0.62f)
                 c.rect(x + inset, y + inset, x + 64 - inset, y + 64 - inset, grey(0.55f));
-            const float v = 0.25f + 0.5f * n;
-            c.line(x + inset, y + inset, x + 64 - inset, y + inset, 1.0f, grey(v));
-            c.line(x + 64 - inset, y + inset, x + 64 - inset, y + 64 - inset, 1.0f, grey(v));
-            c.line(x + 64 - inset, y + 64 - inset, x + inset, y + 64 - inset, 1.0f, grey(v));
-            c.line(x + inset, y + 64 - inset, x + inset, y + inset, 1.0f, grey(v));
+            cairo_save(cr);
+            c.source(grey(0.25f + 0.5f * n));
+            cairo_set_line_width(cr, 2);
+            cairo_rectangle(cr, x + inset, y + inset, 64 - 2 * inset, 64 - 2 * inset);
+            cairo_stroke(cr);
+            cairo_restore(cr);
         }
     c.vignette(0.9f);
     return c;
@@ -172,9 +225,11 @@ Canvas aBg()
 {
     Canvas c(512, 512);
     c.verticalGradient(rgb(0.05f, 0.12f, 0.3f), rgb(0.0f, 0.02f, 0.08f));
+    // A one-pixel grid on whole pixels; the last line sits on the last column.
     for (int i = 0; i <= 512; i += 32) {
-        c.line(float(i), 0, float(i), 512, 0.5f, rgb(0.3f, 0.5f, 0.9f), 0.25f);
-        c.line(0, float(i), 512, float(i), 0.5f, rgb(0.3f, 0.5f, 0.9f), 0.25f);
+        const float p = float(std::min(i, 511));
+        c.rect(p, 0, p + 1, 512, rgb(0.3f, 0.5f, 0.9f), 0.25f);
+        c.rect(0, p, 512, p + 1, rgb(0.3f, 0.5f, 0.9f), 0.25f);
     }
     c.text(kFontSerifBold, 420, 70, 430, "a", rgb(0.2f, 0.35f, 0.7f), 0.35f);
     c.glow(256, 256, 300, rgb(0.1f, 0.2f, 0.45f), 2.0f, 0.5f);
@@ -187,8 +242,9 @@ Canvas creditsBg()
     Canvas c(512, 512);
     c.verticalGradient(rgb(0.12f, 0.0f, 0.02f), rgb(0.02f, 0.0f, 0.0f));
     c.glow(180, 256, 330, rgb(0.55f, 0.08f, 0.06f), 1.6f, 0.8f);
+    // Faint scan lines, two rows every four.
     for (int i = 0; i < 512; i += 4)
-        c.line(0, float(i), 512, float(i), 0.5f, grey(0.0f), 0.25f);
+        c.rect(0, i - 1.0f, 512, i + 1.0f, grey(0.0f), 0.13f);
     c.grain(81, 0.08f);
     return c;
 }
@@ -205,7 +261,8 @@ Canvas headphonesBg()
     for (int b = 0; b < 32; ++b) {
         const float h = 30 + 150 * fractalNoise(b * 0.6f, 3.0f, 64, 91, 2);
         for (float y = 500; y > 500 - h; y -= 8)
-            c.rect(b * 16.0f + 2, y - 6, b * 16.0f + 14, y, mix(rgb(0.1f, 0.9f, 0.6f), rgb(0.9f, 0.3f, 0.6f), (500 - y) / 180.0f), 0.6f);
+            c.roundedRect(b * 16.0f + 2, y - 6, b * 16.0f + 14, y, 1.5f,
+                          mix(rgb(0.1f, 0.9f, 0.6f), rgb(0.9f, 0.3f, 0.6f), (500 - y) / 180.0f), 0.6f);
     }
     c.grain(92, 0.05f);
     return c;
@@ -214,8 +271,9 @@ Canvas headphonesBg()
 Canvas kindBg()
 {
     Canvas c(512, 512);
+    cairo_t* cr = c.cr();
     c.verticalGradient(rgb(0.55f, 0.78f, 0.98f), rgb(1.0f, 0.95f, 0.8f));
-    // A child's sun with rays, crayon clouds and a green hill.
+    // A child's sun with rays, puffy clouds and a green hill.
     c.disc(420, 90, 46, rgb(1.0f, 0.85f, 0.2f));
     for (int i = 0; i < 12; ++i) {
         const float a = i * kPi / 6;
@@ -224,40 +282,57 @@ Canvas kindBg()
     }
     for (int k = 0; k < 3; ++k) {
         const float cx = 80 + k * 130.0f, cy = 110 + (k % 2) * 50.0f;
-        for (int p = 0; p < 4; ++p)
-            c.disc(cx + p * 24 - 36, cy - (p % 2) * 14, 26, grey(1.0f));
+        // One path of overlapping puffs, white on top and a little blue below.
+        cairo_save(cr);
+        for (int p = 0; p < 4; ++p) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, cx + p * 24 - 36, cy - (p % 2) * 14, 26, 0, 2 * kPi);
+        }
+        fillWith(cr, gradient(0, cy - 40, 0, cy + 26, {grey(1.0f), grey(1.0f), rgb(0.85f, 0.9f, 0.98f)}));
+        cairo_restore(cr);
     }
-    std::vector<float> hill{0, 512};
-    for (int x = 0; x <= 512; x += 8) {
+    std::vector<float> hill;
+    for (int x = -64; x <= 576; x += 64) {
         hill.push_back(float(x));
         hill.push_back(400 - 50 * std::sin(x / 512.0f * kPi));
     }
-    hill.push_back(512);
-    hill.push_back(512);
-    c.polygon(hill, rgb(0.35f, 0.75f, 0.3f));
+    cairo_save(cr);
+    cairo_move_to(cr, -64, 512);
+    curveThrough(cr, hill);
+    cairo_line_to(cr, 576, 512);
+    cairo_close_path(cr);
+    fillWith(cr, gradient(0, 350, 0, 512, {rgb(0.4f, 0.8f, 0.33f), rgb(0.28f, 0.65f, 0.25f)}));
+    cairo_restore(cr);
     // Crayon texture: streaky noise.
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 512; ++x) {
-            const float n = valueNoise(x / 2.0f, y / 14.0f, 1024, 101);
-            const Rgb p = c.get(x, y);
-            const float k = 0.9f + 0.15f * n;
-            c.set(x, y, Rgb{p.r * k, p.g * k, p.b * k});
-        }
+    c.mapPixels([](int x, int y, Rgb p) {
+        const float k = 0.9f + 0.15f * valueNoise(x / 2.0f, y / 14.0f, 1024, 101);
+        return Rgb{p.r * k, p.g * k, p.b * k};
+    });
     return c;
 }
 
 Canvas kameraBg()
 {
     Canvas c(512, 512, grey(0.06f));
-    // A spotlight cone from the top.
-    std::vector<float> cone{200, 0, 312, 0, 470, 512, 42, 512};
-    c.polygon(cone, rgb(0.35f, 0.33f, 0.3f), 0.5f);
+    cairo_t* cr = c.cr();
+    // A spotlight cone from the top, brighter where it meets the floor; the
+    // blur softens its edges.
+    cairo_save(cr);
+    cairo_move_to(cr, 200, 0);
+    cairo_line_to(cr, 312, 0);
+    cairo_line_to(cr, 470, 512);
+    cairo_line_to(cr, 42, 512);
+    cairo_close_path(cr);
+    cairo_pattern_t* beam = cairo_pattern_create_linear(0, 0, 0, 512);
+    cairo_pattern_add_color_stop_rgba(beam, 0, 0.35, 0.33, 0.3, 0.4);
+    cairo_pattern_add_color_stop_rgba(beam, 1, 0.35, 0.33, 0.3, 0.6);
+    fillWith(cr, beam);
+    cairo_restore(cr);
     c.blur(6);
     c.glow(256, 470, 220, rgb(0.4f, 0.38f, 0.3f), 2.0f, 0.6f);
     // Clapperboard stripes along the bottom.
     for (int i = 0; i < 16; ++i)
-        c.polygon({i * 32.0f, 490, i * 32.0f + 16, 490, i * 32.0f + 4, 512, i * 32.0f - 12, 512},
-                  grey(0.85f), 0.7f);
+        c.polygon({i * 32.0f, 490, i * 32.0f + 16, 490, i * 32.0f + 4, 512, i * 32.0f - 12, 512}, grey(0.85f), 0.7f);
     c.grain(111, 0.18f);
     c.vignette(1.2f);
     return c;
@@ -266,11 +341,27 @@ Canvas kameraBg()
 Canvas vigilyEnd()
 {
     Canvas c(512, 512, grey(0.0f));
+    cairo_t* cr = c.cr();
     c.glow(256, 230, 260, rgb(0.2f, 0.15f, 0.3f), 2.0f, 0.8f);
-    // A candle flame above the word.
+    // A candle above the word: a wax stick shaded round, a wick and a
+    // teardrop flame, white at its core.
     c.glow(256, 120, 60, rgb(1.0f, 0.7f, 0.3f), 2.0f, 0.9f);
-    c.polygon({256, 70, 270, 120, 256, 145, 242, 120}, rgb(1.0f, 0.9f, 0.6f));
-    c.rect(246, 145, 266, 190, grey(0.85f));
+    cairo_save(cr);
+    cairo_rectangle(cr, 246, 145, 20, 45);
+    fillWith(cr, gradient(246, 0, 266, 0, {grey(0.6f), grey(0.92f), grey(0.85f), grey(0.55f)}));
+    c.line(256, 138, 256, 146, 1.2f, grey(0.15f));
+    cairo_move_to(cr, 256, 68);
+    cairo_curve_to(cr, 260, 92, 272, 104, 271, 122);
+    cairo_curve_to(cr, 270, 136, 262, 142, 256, 142);
+    cairo_curve_to(cr, 250, 142, 242, 136, 241, 122);
+    cairo_curve_to(cr, 240, 104, 252, 92, 256, 68);
+    cairo_close_path(cr);
+    cairo_pattern_t* flame = cairo_pattern_create_radial(256, 124, 2, 256, 112, 34);
+    cairo_pattern_add_color_stop_rgb(flame, 0, 1.0, 0.98, 0.9);
+    cairo_pattern_add_color_stop_rgb(flame, 0.45, 1.0, 0.86, 0.5);
+    cairo_pattern_add_color_stop_rgb(flame, 1, 1.0, 0.6, 0.2);
+    fillWith(cr, flame);
+    cairo_restore(cr);
     centredText(c, kFontSerifBold, 130, 256, 320, "vigil", rgb(0.95f, 0.92f, 0.85f));
     centredText(c, kFontSans, 22, 256, 380, "thank you for watching", grey(0.7f));
     centredText(c, kFontSans, 14, 256, 470, "ostravelle  2026", grey(0.45f));
@@ -280,19 +371,55 @@ Canvas vigilyEnd()
 
 // ---- Overlays --------------------------------------------------------------
 
+// The spinning top's outline: a domed body that narrows to its spike, and the
+// handle with its knob. Look and coverage are filled from the same paths.
+void kreiselBodyPath(cairo_t* cr, float cx, float cy)
+{
+    cairo_move_to(cr, cx - 150, cy);
+    cairo_curve_to(cr, cx - 146, cy - 48, cx - 70, cy - 90, cx, cy - 90);
+    cairo_curve_to(cr, cx + 70, cy - 90, cx + 146, cy - 48, cx + 150, cy);
+    cairo_curve_to(cr, cx + 140, cy + 58, cx + 40, cy + 110, cx, cy + 170);
+    cairo_curve_to(cr, cx - 40, cy + 110, cx - 140, cy + 58, cx - 150, cy);
+    cairo_close_path(cr);
+}
+
+void kreiselHandlePath(cairo_t* cr, float cx, float cy)
+{
+    roundedRectPath(cr, cx - 10, cy - 160, cx + 10, cy - 80, 4);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy - 160, 13, 0, 2 * kPi);
+}
+
 void drawKreisel(Canvas& look, Canvas& cover)
 {
-    // A spinning top: a body of stacked bands on a spike, with a handle.
     const float cx = 256, cy = 260;
-    const std::vector<float> body{cx - 150, cy, cx, cy - 90, cx + 150, cy, cx, cy + 170};
-    look.polygon(body, rgb(0.9f, 0.3f, 0.2f));
-    for (int i = 0; i < 5; ++i)
-        look.polygon({cx - 150 + i * 20.0f, cy + i * 6.0f, cx + 150 - i * 20.0f, cy + i * 6.0f,
-                      cx + 140 - i * 20.0f, cy + 14 + i * 6.0f, cx - 140 + i * 20.0f, cy + 14 + i * 6.0f},
-                     i % 2 ? rgb(1.0f, 0.85f, 0.2f) : rgb(0.2f, 0.5f, 0.9f));
-    look.rect(cx - 10, cy - 160, cx + 10, cy - 80, grey(0.85f));
-    cover.polygon(body, grey(1));
-    cover.rect(cx - 10, cy - 160, cx + 10, cy - 80, grey(1));
+    cairo_t* cr = look.cr();
+    cairo_save(cr);
+    // The handle, shaded as a rod.
+    kreiselHandlePath(cr, cx, cy);
+    fillWith(cr, gradient(cx - 13, 0, cx + 13, 0, {grey(0.55f), grey(0.95f), grey(0.8f), grey(0.45f)}));
+    // The body, lit from the left, with painted bands that follow its curve.
+    kreiselBodyPath(cr, cx, cy);
+    cairo_clip_preserve(cr);
+    fillWith(cr, gradient(cx - 150, 0, cx + 150, 0,
+                          {rgb(0.6f, 0.14f, 0.08f), rgb(1.0f, 0.45f, 0.3f), rgb(0.9f, 0.3f, 0.2f), rgb(0.5f, 0.1f, 0.06f)}));
+    cairo_set_line_width(cr, 9);
+    for (int i = 0; i < 4; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy - 6 + i * 12.0f);
+        cairo_scale(cr, 1.0, 0.2);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, 0, 0, 160, 0, kPi);
+        cairo_restore(cr);
+        look.source(i % 2 ? rgb(1.0f, 0.85f, 0.2f) : rgb(0.2f, 0.5f, 0.9f));
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+
+    cairo_t* cc = cover.cr();
+    kreiselBodyPath(cc, cx, cy);
+    kreiselHandlePath(cc, cx, cy);
+    cairo_fill(cc);
 }
 
 void drawLornFrame(Canvas& look, Canvas& cover)
@@ -311,10 +438,9 @@ void drawLornFrame(Canvas& look, Canvas& cover)
     cover.disc(60, 66, 9, grey(1));
     look.disc(60, 66, 9, rgb(1.0f, 0.1f, 0.05f));
     cover.text(kFontMonoBold, 18, 76, 73, "REC  LORN-1", grey(1));
-    for (int i = 0; i < 9; ++i)
-        cover.line(236 + i * 5.0f, 256, 236 + i * 5.0f, 256, 0.8f, grey(1));
-    cover.line(236, 256, 276, 256, 1.0f, grey(1));
-    cover.line(256, 236, 256, 276, 1.0f, grey(1));
+    // The centre cross.
+    cover.rect(236, 255, 276, 257, grey(1));
+    cover.rect(255, 236, 257, 276, grey(1));
 }
 
 void drawVigilOverlay(Canvas& look, Canvas& cover)
@@ -322,9 +448,17 @@ void drawVigilOverlay(Canvas& look, Canvas& cover)
     look.fill(rgb(0.95f, 0.95f, 1.0f));
     centredText(cover, kFontSerifBold, 150, 256, 330, "vigil", grey(1));
     cover.blur(1);
-    // A soft glow below the word, only where it sits.
-    for (int x = 96; x < 416; ++x)
-        cover.line(float(x), 352, float(x), 356, 0.5f, grey(1), 0.4f);
+    // A soft glow below the word, fading out at both ends.
+    cairo_t* cc = cover.cr();
+    cairo_save(cc);
+    cairo_pattern_t* p = cairo_pattern_create_linear(96, 0, 416, 0);
+    cairo_pattern_add_color_stop_rgba(p, 0, 1, 1, 1, 0);
+    cairo_pattern_add_color_stop_rgba(p, 0.15, 1, 1, 1, 0.45);
+    cairo_pattern_add_color_stop_rgba(p, 0.85, 1, 1, 1, 0.45);
+    cairo_pattern_add_color_stop_rgba(p, 1, 1, 1, 1, 0);
+    cairo_rectangle(cc, 96, 352, 320, 4);
+    fillWith(cc, p);
+    cairo_restore(cc);
 }
 
 void drawAOverlay(Canvas& look, Canvas& cover)
@@ -354,30 +488,55 @@ void drawCreditsEmblem(Canvas& look, Canvas& cover)
 void drawPortrait(Canvas& look, Canvas& cover, const char* handle, const char* role, Rgb tint, float hair)
 {
     const float cx = 370, cy = 210;
+    cairo_t* cr = look.cr();
     look.fill(grey(0));
-    look.disc(cx, cy, 120, mix(tint, grey(0), 0.6f));
-    look.glow(cx - 40, cy - 50, 150, tint, 1.5f, 0.5f);
-    // Shoulders, neck and head.
-    look.polygon({cx - 100, cy + 120, cx - 70, cy + 60, cx + 70, cy + 60, cx + 100, cy + 120}, grey(0.12f));
+    cairo_save(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, 122, 0, 2 * kPi);
+    cairo_clip(cr);
+    // Backdrop lit from the upper left.
+    cairo_pattern_t* light = cairo_pattern_create_radial(cx - 40, cy - 50, 0, cx, cy, 170);
+    const Rgb lit = mix(tint, grey(0), 0.1f), dark = mix(tint, grey(0), 0.7f);
+    cairo_pattern_add_color_stop_rgb(light, 0, lit.r, lit.g, lit.b);
+    cairo_pattern_add_color_stop_rgb(light, 1, dark.r, dark.g, dark.b);
+    cairo_set_source(cr, light);
+    cairo_paint(cr);
+    cairo_pattern_destroy(light);
+    // Shoulders, neck, hair, face.
+    cairo_move_to(cr, cx - 112, cy + 130);
+    cairo_curve_to(cr, cx - 104, cy + 84, cx - 78, cy + 64, cx - 34, cy + 60);
+    cairo_line_to(cr, cx + 34, cy + 60);
+    cairo_curve_to(cr, cx + 78, cy + 64, cx + 104, cy + 84, cx + 112, cy + 130);
+    cairo_close_path(cr);
+    look.source(grey(0.12f));
+    cairo_fill(cr);
     look.rect(cx - 18, cy + 20, cx + 18, cy + 66, rgb(0.75f, 0.6f, 0.5f));
-    look.disc(cx, cy - 10, 48, rgb(0.85f, 0.7f, 0.6f));
     look.disc(cx, cy - 30 - hair * 10, 50 + hair * 6, rgb(0.15f, 0.1f, 0.08f));
-    look.disc(cx, cy - 2, 44, rgb(0.85f, 0.7f, 0.6f));
+    ellipsePath(cr, cx, cy - 2, 42, 48);
+    fillWith(cr, gradient(cx - 42, 0, cx + 42, 0, {rgb(0.9f, 0.76f, 0.66f), rgb(0.8f, 0.64f, 0.54f)}));
     look.disc(cx - 16, cy - 8, 5, grey(0.1f));
     look.disc(cx + 16, cy - 8, 5, grey(0.1f));
-    look.line(cx - 12, cy + 20, cx + 12, cy + 20, 2, rgb(0.5f, 0.25f, 0.2f));
-    // Halftone dots over the portrait.
+    cairo_set_line_width(cr, 3);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy + 6, 14, 0.25 * kPi, 0.75 * kPi);
+    look.source(rgb(0.5f, 0.25f, 0.2f));
+    cairo_stroke(cr);
+    // Halftone dots over the portrait, as one path.
     for (int y = 90; y < 330; y += 6)
-        for (int x = 250; x < 490; x += 6)
-            look.disc(x + 3.0f, y + 3.0f, 1.1f, grey(0), 0.35f);
-    cover.disc(cx, cy, 120, grey(1));
-    cover.ring(cx, cy, 124, 3, grey(1));
+        for (int x = 250; x < 490; x += 6) {
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x + 3.0f, y + 3.0f, 1.1f, 0, 2 * kPi);
+        }
+    look.source(grey(0), 0.35f);
+    cairo_fill(cr);
+    cairo_restore(cr);
     look.ring(cx, cy, 124, 3, grey(0.95f));
+    cover.disc(cx, cy, 127, grey(1));
     centredText(look, kFontSansBold, 44, cx, 400, handle, grey(1));
     centredText(look, kFontSans, 20, cx, 432, role, mix(tint, grey(1), 0.5f));
-    const float w = std::max(Canvas::textWidth(kFontSansBold, 44, handle), Canvas::textWidth(kFontSans, 20, role));
+    const float w = std::max(look.textWidth(kFontSansBold, 44, handle), look.textWidth(kFontSans, 20, role));
     cover.rect(cx - w * 0.5f - 12, 352, cx + w * 0.5f + 12, 446, grey(1));
-    look.rect(cx - w * 0.5f - 12, 352, cx + w * 0.5f + 12, 446, grey(0), 0.0f);
 }
 
 Canvas kindOverlay()
@@ -388,8 +547,8 @@ Canvas kindOverlay()
     c.glow(0, 0, 260, rgb(0.6f, 0.3f, 0.1f), 2.0f, 0.7f);
     c.glow(512, 512, 200, rgb(0.5f, 0.4f, 0.1f), 2.0f, 0.5f);
     for (int i = 0; i < 90; ++i) {
-        const float x = valueNoise(i * 3.1f, 0.5f, 1024, 131) * 512;
-        const float y = valueNoise(0.5f, i * 2.7f, 1024, 132) * 512;
+        const float x = hashNoise(i, 0, 131) * 512;
+        const float y = hashNoise(i, 1, 132) * 512;
         c.disc(x, y, 0.8f + (i % 3) * 0.7f, grey(0.8f), 0.7f);
     }
     for (int i = 0; i < 5; ++i) {
@@ -404,13 +563,28 @@ Canvas kindOverlay()
 Canvas flare()
 {
     Canvas c(128, 128, grey(0));
+    cairo_t* cr = c.cr();
     c.glow(64, 64, 64, rgb(1.0f, 0.85f, 0.6f), 2.5f);
     c.glow(64, 64, 20, grey(1), 1.5f);
+    // Six rays through the centre, fading out towards their ends.
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ADD);
+    cairo_set_line_width(cr, 1.6);
     for (int i = 0; i < 6; ++i) {
         const float a = i * kPi / 6;
-        c.line(64 - 60 * std::cos(a), 64 - 60 * std::sin(a), 64 + 60 * std::cos(a), 64 + 60 * std::sin(a),
-               0.8f, rgb(1.0f, 0.9f, 0.7f), 0.35f);
+        const float x0 = 64 - 60 * std::cos(a), y0 = 64 - 60 * std::sin(a);
+        const float x1 = 64 + 60 * std::cos(a), y1 = 64 + 60 * std::sin(a);
+        cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+        cairo_pattern_add_color_stop_rgba(p, 0, 1.0, 0.9, 0.7, 0);
+        cairo_pattern_add_color_stop_rgba(p, 0.5, 1.0, 0.9, 0.7, 0.5);
+        cairo_pattern_add_color_stop_rgba(p, 1, 1.0, 0.9, 0.7, 0);
+        cairo_move_to(cr, x0, y0);
+        cairo_line_to(cr, x1, y1);
+        cairo_set_source(cr, p);
+        cairo_stroke(cr);
+        cairo_pattern_destroy(p);
     }
+    cairo_restore(cr);
     return c;
 }
 
@@ -418,25 +592,33 @@ Canvas volTexture()
 {
     // Streaks of light running from the top, for the light shafts.
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float n = fractalNoise(x / 8.0f, y / 128.0f, 32, 141, 3);
-            const float v = std::pow(n, 2.0f) * (1.0f - y / 320.0f) * 1.4f;
-            c.set(x, y, rgb(v, v * 0.95f, v * 0.8f));
-        }
+    c.mapPixels([](int x, int y, Rgb) {
+        const float n = fractalNoise(x / 8.0f, y / 128.0f, 32, 141, 3);
+        const float v = std::pow(n, 2.0f) * (1.0f - y / 320.0f) * 1.4f;
+        return rgb(v, v * 0.95f, v * 0.8f);
+    });
     return c;
 }
 
 Canvas volMask()
 {
-    // Bright in the middle of the beam, dark at its rim and far end.
+    // Bright in the middle of the beam, dark at its rim and far end: a ramp
+    // down the beam, masked by 1 - u^2 across it (u from -1 to 1).
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float u = (x + 0.5f) / 128.0f - 1.0f, v = (y + 0.5f) / 256.0f;
-            const float k = std::max(0.0f, 1.0f - u * u) * (1.0f - v);
-            c.set(x, y, grey(k));
-        }
+    cairo_t* cr = c.cr();
+    cairo_pattern_t* along = cairo_pattern_create_linear(0, 0, 0, 256);
+    cairo_pattern_add_color_stop_rgb(along, 0, 1, 1, 1);
+    cairo_pattern_add_color_stop_rgb(along, 1, 0, 0, 0);
+    cairo_pattern_t* across = cairo_pattern_create_linear(0, 0, 256, 0);
+    const int stops = 32;
+    for (int i = 0; i <= stops; ++i) {
+        const float u = 2.0f * i / stops - 1.0f;
+        cairo_pattern_add_color_stop_rgba(across, float(i) / stops, 0, 0, 0, 1.0f - u * u);
+    }
+    cairo_set_source(cr, along);
+    cairo_mask(cr, across);
+    cairo_pattern_destroy(along);
+    cairo_pattern_destroy(across);
     return c;
 }
 
@@ -445,17 +627,26 @@ Canvas volMask()
 Canvas crate()
 {
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float grain = fractalNoise(x / 64.0f, y / 4.0f, 4, 151 + (y / 64), 3);
-            const float ring = 0.5f + 0.5f * std::sin(grain * 18.0f);
-            c.set(x, y, mix(rgb(0.45f, 0.28f, 0.12f), rgb(0.72f, 0.5f, 0.26f), 0.4f * ring + 0.4f * grain));
-        }
+    cairo_t* cr = c.cr();
+    c.mapPixels([](int x, int y, Rgb) {
+        const float grain = fractalNoise(x / 64.0f, y / 4.0f, 4, 151 + (y / 64), 3);
+        const float ring = 0.5f + 0.5f * std::sin(grain * 18.0f);
+        return mix(rgb(0.45f, 0.28f, 0.12f), rgb(0.72f, 0.5f, 0.26f), 0.4f * ring + 0.4f * grain);
+    });
     for (int i = 0; i <= 256; i += 64)
         c.rect(0, i - 2.0f, 256, i + 2.0f, rgb(0.2f, 0.12f, 0.05f));
+    // The brace runs between the side rails.
+    cairo_save(cr);
+    cairo_rectangle(cr, 18, 0, 220, 256);
+    cairo_clip(cr);
+    c.source(rgb(0.38f, 0.22f, 0.1f));
+    cairo_set_line_width(cr, 18);
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, 256, 256);
+    cairo_stroke(cr);
+    cairo_restore(cr);
     c.rect(0, 0, 18, 256, rgb(0.35f, 0.2f, 0.08f));
     c.rect(238, 0, 256, 256, rgb(0.35f, 0.2f, 0.08f));
-    c.line(18, 18, 238, 238, 9, rgb(0.38f, 0.22f, 0.1f));
     for (float p : {9.0f, 247.0f})
         for (float q : {9.0f, 247.0f})
             c.disc(p, q, 4, grey(0.15f));
@@ -465,11 +656,7 @@ Canvas crate()
 Canvas metalPlate()
 {
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float n = fractalNoise(x / 4.0f, y / 64.0f, 64, 161, 2);
-            c.set(x, y, grey(0.45f + 0.2f * n));
-        }
+    c.mapPixels([](int x, int y, Rgb) { return grey(0.45f + 0.2f * fractalNoise(x / 4.0f, y / 64.0f, 64, 161, 2)); });
     for (int gy = 0; gy < 8; ++gy)
         for (int gx = 0; gx < 8; ++gx) {
             const float x = gx * 32 + 16.0f + (gy % 2) * 16, y = gy * 32 + 16.0f;
@@ -485,41 +672,50 @@ Canvas metalPlate()
 Canvas chrome()
 {
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float u = (x + 0.5f) / 128 - 1, v = (y + 0.5f) / 128 - 1;
-            const float r = std::sqrt(u * u + v * v);
-            const float sky = std::clamp(0.5f - v * 0.7f, 0.0f, 1.0f);
-            Rgb p = mix(rgb(0.12f, 0.1f, 0.1f), rgb(0.85f, 0.9f, 1.0f), sky);
-            if (std::fabs(v - 0.1f) < 0.04f)
-                p = grey(0.2f);
-            p = mix(p, grey(0.05f), std::clamp((r - 0.9f) * 10, 0.0f, 1.0f));
-            c.set(x, y, p);
-        }
-    c.rect(60, 50, 110, 90, grey(1.0f));
-    c.rect(160, 60, 190, 84, grey(1.0f), 0.8f);
+    cairo_t* cr = c.cr();
+    // Sky above, floor below, a dark horizon band just under the middle.
+    cairo_pattern_t* sky = gradient(0, 36.6f, 0, 219.4f, {rgb(0.85f, 0.9f, 1.0f), rgb(0.12f, 0.1f, 0.1f)});
+    cairo_pattern_set_extend(sky, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, sky);
+    cairo_paint(cr);
+    cairo_pattern_destroy(sky);
+    c.rect(0, 135.7f, 256, 145.9f, grey(0.2f));
+    c.roundedRect(60, 50, 110, 90, 3, grey(1.0f));
+    c.roundedRect(160, 60, 190, 84, 3, grey(1.0f), 0.8f);
+    // The ball's rim darkens to the black around it.
+    cairo_pattern_t* rim = cairo_pattern_create_radial(128, 128, 115.2, 128, 128, 128);
+    cairo_pattern_add_color_stop_rgba(rim, 0, 0.05, 0.05, 0.05, 0);
+    cairo_pattern_add_color_stop_rgba(rim, 1, 0.05, 0.05, 0.05, 1);
+    cairo_pattern_set_extend(rim, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, rim);
+    cairo_paint(cr);
+    cairo_pattern_destroy(rim);
     c.blur(2);
     return c;
 }
 
 Canvas checker(Rgb a, Rgb b)
 {
-    Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            c.set(x, y, ((x / 32 + y / 32) % 2) ? a : b);
+    Canvas c(256, 256, b);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            if ((x + y) % 2)
+                c.rect(x * 32.0f, y * 32.0f, x * 32.0f + 32, y * 32.0f + 32, a);
     c.grain(171, 0.06f);
     return c;
 }
 
 Canvas neonGrid()
 {
+    // Lines on both edges, so that the tiled floor shows whole lines at the seams.
     Canvas c(256, 256, rgb(0.03f, 0.0f, 0.08f));
-    for (int i = 0; i < 256; i += 64) {
-        c.line(float(i), 0, float(i), 256, 3, rgb(0.9f, 0.2f, 1.0f), 0.4f);
-        c.line(0, float(i), 256, float(i), 3, rgb(0.9f, 0.2f, 1.0f), 0.4f);
-        c.line(float(i), 0, float(i), 256, 1, rgb(1.0f, 0.8f, 1.0f));
-        c.line(0, float(i), 256, float(i), 1, rgb(1.0f, 0.8f, 1.0f));
+    for (int i = 0; i <= 256; i += 64) {
+        c.rect(i - 3.0f, 0, i + 3.0f, 256, rgb(0.9f, 0.2f, 1.0f), 0.4f);
+        c.rect(0, i - 3.0f, 256, i + 3.0f, rgb(0.9f, 0.2f, 1.0f), 0.4f);
+    }
+    for (int i = 0; i <= 256; i += 64) {
+        c.rect(i - 1.0f, 0, i + 1.0f, 256, rgb(1.0f, 0.8f, 1.0f));
+        c.rect(0, i - 1.0f, 256, i + 1.0f, rgb(1.0f, 0.8f, 1.0f));
     }
     return c;
 }
@@ -527,27 +723,23 @@ Canvas neonGrid()
 Canvas stone()
 {
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float n = fractalNoise(x / 32.0f, y / 32.0f, 8, 181, 5);
-            const float crack = std::fabs(fractalNoise(x / 64.0f, y / 64.0f, 4, 182, 3) - 0.5f);
-            Rgb p = mix(rgb(0.35f, 0.3f, 0.28f), rgb(0.7f, 0.62f, 0.55f), n);
-            if (crack < 0.015f)
-                p = mix(p, grey(0.1f), 0.7f);
-            c.set(x, y, p);
-        }
+    c.mapPixels([](int x, int y, Rgb) {
+        const float n = fractalNoise(x / 32.0f, y / 32.0f, 8, 181, 5);
+        const float crack = std::fabs(fractalNoise(x / 64.0f, y / 64.0f, 4, 182, 3) - 0.5f);
+        const Rgb p = mix(rgb(0.35f, 0.3f, 0.28f), rgb(0.7f, 0.62f, 0.55f), n);
+        return crack < 0.015f ? mix(p, grey(0.1f), 0.7f) : p;
+    });
     return c;
 }
 
 Canvas goldStar()
 {
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float n = fractalNoise(x / 32.0f, y / 32.0f, 8, 191, 3);
-            const float band = 0.5f + 0.5f * std::sin((x + y) / 20.0f + n * 4);
-            c.set(x, y, mix(rgb(0.75f, 0.45f, 0.05f), rgb(1.0f, 0.92f, 0.5f), band));
-        }
+    c.mapPixels([](int x, int y, Rgb) {
+        const float n = fractalNoise(x / 32.0f, y / 32.0f, 8, 191, 3);
+        const float band = 0.5f + 0.5f * std::sin((x + y) / 20.0f + n * 4);
+        return mix(rgb(0.75f, 0.45f, 0.05f), rgb(1.0f, 0.92f, 0.5f), band);
+    });
     return c;
 }
 
@@ -568,13 +760,19 @@ Canvas filmReel()
 Canvas letterPaint()
 {
     Canvas c(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const float n = fractalNoise(x / 16.0f, y / 16.0f, 16, 201, 4);
-            c.set(x, y, mix(rgb(0.95f, 0.3f, 0.1f), rgb(1.0f, 0.75f, 0.2f), n));
-        }
-    for (int i = -256; i < 256; i += 24)
-        c.line(float(i), 256, float(i + 256), 0, 3, grey(0.1f), 0.25f);
+    cairo_t* cr = c.cr();
+    c.mapPixels([](int x, int y, Rgb) {
+        return mix(rgb(0.95f, 0.3f, 0.1f), rgb(1.0f, 0.75f, 0.2f), fractalNoise(x / 16.0f, y / 16.0f, 16, 201, 4));
+    });
+    cairo_save(cr);
+    c.source(grey(0.1f), 0.25f);
+    cairo_set_line_width(cr, 6);
+    for (int i = -256; i < 256; i += 24) {
+        cairo_move_to(cr, i, 256);
+        cairo_line_to(cr, i + 256, 0);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
     return c;
 }
 
@@ -610,7 +808,7 @@ bool writeGlyphSheet(const std::string& path)
             // pixels down, leaving room for descenders.
             const char* font = set == 0 ? kFontMonoBold : kFontSerifBold;
             const float size = set == 0 ? 14.5f : 13.0f;
-            const float w = Canvas::textWidth(font, size, s);
+            const float w = sheet.textWidth(font, size, s);
             sheet.text(font, size, x + std::max(0.0f, (10.0f - w) * 0.5f), y + 12, s, grey(1));
         }
     return sheet.saveJpeg(path, 95);

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "Mesh.h"
+#include "Noise.h"
 #include "formats/G3dWriter.h"
 #include "services/CiRandom.h"
 
