@@ -1,63 +1,75 @@
+// The program icon drawn with Cairo on a transparent ARGB surface, then
+// written out as straight (not premultiplied) RGBA bytes.
 #include "AppIcon.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cairo.h>
+
+#include <cstdint>
 #include <cstdio>
 
 namespace {
 
-// Coverage of a soft-edged shape from a signed distance (negative inside).
-float coverage(float dist) { return std::clamp(0.5f - dist, 0.0f, 1.0f); }
-
-void blend(float* px, float r, float g, float b, float a)
-{
-    px[0] = px[0] * (1 - a) + r * a;
-    px[1] = px[1] * (1 - a) + g * a;
-    px[2] = px[2] * (1 - a) + b * a;
-    px[3] = px[3] + a * (1 - px[3]);
-}
+const double kPi = 3.14159265358979;
 
 } // namespace
 
 std::vector<unsigned char> drawAppIcon()
 {
     const int n = kIconSize;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
+    cairo_t* cr = cairo_create(surface);
+    const double c = n * 0.5;
+
+    // Dark disc with a vertical shade.
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, n);
+    cairo_pattern_add_color_stop_rgb(shade, 0, 0.22, 0.198, 0.352);
+    cairo_pattern_add_color_stop_rgb(shade, 1, 0.10, 0.09, 0.16);
+    cairo_arc(cr, c, c, 15.0, 0, 2 * kPi);
+    cairo_set_source(cr, shade);
+    cairo_fill(cr);
+    cairo_pattern_destroy(shade);
+    // Orange ring.
+    cairo_set_line_width(cr, 2.4);
+    cairo_set_source_rgb(cr, 1.0, 0.55, 0.12);
+    cairo_arc(cr, c, c, 13.0, 0, 2 * kPi);
+    cairo_stroke(cr);
+    // Headband: the upper part of a thinner circle, down to the ear cups.
+    cairo_set_line_width(cr, 2.0);
+    cairo_set_source_rgb(cr, 0.92, 0.92, 0.95);
+    cairo_arc(cr, c, c, 8.5, kPi - 0.24, 2 * kPi + 0.24);
+    cairo_stroke(cr);
+    // Two ear cups: rounded boxes on the band ends.
+    cairo_set_source_rgb(cr, 0.95, 0.95, 1.0);
+    for (int side = -1; side <= 1; side += 2) {
+        const double x0 = c + side * 8.5 - 2.8, y0 = c + 4.0 - 4.8, w = 5.6, h = 9.6, r = 0.8;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x0 + w - r, y0 + r, r, -kPi / 2, 0);
+        cairo_arc(cr, x0 + w - r, y0 + h - r, r, 0, kPi / 2);
+        cairo_arc(cr, x0 + r, y0 + h - r, r, kPi / 2, kPi);
+        cairo_arc(cr, x0 + r, y0 + r, r, kPi, 3 * kPi / 2);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    cairo_destroy(cr);
+
+    // Cairo keeps premultiplied native-endian words; the icon wants straight
+    // RGBA bytes, so that the alpha channel alone carries the soft edge.
+    cairo_surface_flush(surface);
     std::vector<unsigned char> out(n * n * 4);
-    const float c = (n - 1) * 0.5f;
-    for (int y = 0; y < n; ++y) {
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            float px[4] = {0, 0, 0, 0};
-            const float dx = x - c, dy = y - c;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            // Dark disc with a vertical shade.
-            const float shade = 0.10f + 0.12f * (1.0f - y / float(n));
-            blend(px, shade, shade * 0.9f, shade * 1.6f, coverage(r - 15.0f));
-            // Orange ring.
-            blend(px, 1.0f, 0.55f, 0.12f, coverage(std::fabs(r - 13.0f) - 1.2f));
-            // Headband: upper half of a thinner circle.
-            if (dy < 2.0f)
-                blend(px, 0.92f, 0.92f, 0.95f, coverage(std::fabs(r - 8.5f) - 1.0f));
-            // Two ear cups: rounded boxes on the band ends.
-            for (int side = -1; side <= 1; side += 2) {
-                const float ex = std::fabs(dx - side * 8.5f) - 2.0f;
-                const float ey = std::fabs(dy - 4.0f) - 4.0f;
-                const float d = std::hypot(std::max(ex, 0.0f), std::max(ey, 0.0f)) +
-                                std::min(std::max(ex, ey), 0.0f) - 0.8f;
-                blend(px, 0.95f, 0.95f, 1.0f, coverage(d));
+            const uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
+            const uint32_t a = p >> 24;
+            unsigned char* o = &out[(y * n + x) * 4];
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = (p >> (16 - 8 * k)) & 0xFF;
+                o[k] = static_cast<unsigned char>(a == 0 ? 0 : (v * 255 + a / 2) / a);
             }
-            for (int k = 0; k < 4; ++k)
-                out[(y * n + x) * 4 + k] =
-                    static_cast<unsigned char>(std::lround(std::clamp(px[k], 0.0f, 1.0f) * 255.0f));
+            o[3] = static_cast<unsigned char>(a);
         }
-    }
-    // Colours were blended over transparent black; un-premultiply so the
-    // alpha channel alone carries the soft edge.
-    for (int i = 0; i < n * n; ++i) {
-        unsigned char* p = &out[i * 4];
-        if (p[3] > 0 && p[3] < 255)
-            for (int k = 0; k < 3; ++k)
-                p[k] = static_cast<unsigned char>(std::min(255, p[k] * 255 / p[3]));
-    }
+    cairo_surface_destroy(surface);
     return out;
 }
 
