@@ -2,7 +2,8 @@
 // the show loads is there, the pictures are power-of-two JPEGs whose overlay
 // masks match their pictures, the glyph sheet holds both character sets, the
 // soundtrack decodes gaplessly to its full length with its fade-out, and a
-// second run of the generator writes the same bytes.
+// second run of the generator writes the same bytes, whatever the local font
+// configuration says.
 #include "render/CiImage.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -226,28 +228,80 @@ TEST_F(DatagenSetTest, SoundtrackDecodesGaplesslyToItsFullLengthAndFadesOut)
     EXPECT_LT(peak(233500, 236500), 200) << "silence after the fade";
 }
 
-// Same bytes on every run: a fresh run into a temporary folder matches the
-// build's data set file for file.
-TEST_F(DatagenSetTest, ASecondRunWritesTheSameBytes)
+// Runs the generator with the given arguments and extra environment
+// variables; true when it exits with status 0.
+bool runGenerator(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {})
 {
-    TempDir temp;
     const std::string generator = (buildDir() / "tools" / "datagen" / "ostravelle_datagen").string();
-    ASSERT_TRUE(fs::is_regular_file(generator)) << generator;
-    const std::string out = temp.path() + "/data";
-    char* argv[] = {const_cast<char*>(generator.c_str()), const_cast<char*>(out.c_str()), nullptr};
+    if (!fs::is_regular_file(generator)) {
+        ADD_FAILURE() << "no generator at " << generator;
+        return false;
+    }
+    std::vector<char*> argv{const_cast<char*>(generator.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    // The extra variables replace any of the same name.
+    auto overridden = [&](const char* e) {
+        for (const std::string& x : extraEnv)
+            if (std::strncmp(e, x.c_str(), x.find('=') + 1) == 0)
+                return true;
+        return false;
+    };
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+        if (!overridden(*e))
+            envp.push_back(*e);
+    for (const std::string& e : extraEnv)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, generator.c_str(), nullptr, nullptr, argv, environ), 0);
+    if (posix_spawn(&pid, generator.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0)
+        return false;
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
+// Every file in `out` matches the build's data set byte for byte; returns
+// how many were compared.
+int expectSameAsBuiltSet(const std::string& out)
+{
     int compared = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(out)) {
         const fs::path built = dataDir() / e.path().filename();
         EXPECT_TRUE(readBytes(e.path().string()) == readBytes(built.string())) << e.path().filename();
         ++compared;
     }
-    EXPECT_GE(compared, 50);
+    return compared;
+}
+
+// Same bytes on every run: a fresh run into a temporary folder matches the
+// build's data set file for file.
+TEST_F(DatagenSetTest, ASecondRunWritesTheSameBytes)
+{
+    TempDir temp;
+    const std::string out = temp.path() + "/data";
+    ASSERT_TRUE(runGenerator({out}));
+    EXPECT_GE(expectSameAsBuiltSet(out), 50);
+}
+
+// Text is drawn from the font files themselves, so a font configuration
+// that turns off anti-aliasing and hinting must not change a single byte.
+TEST_F(DatagenSetTest, PicturesDoNotDependOnTheLocalFontConfiguration)
+{
+    TempDir temp;
+    const std::string conf = temp.path() + "/fonts.conf";
+    const std::string text = "<?xml version=\"1.0\"?>\n<fontconfig>\n"
+                             "  <dir>/usr/share/fonts</dir>\n"
+                             "  <match target=\"font\">\n"
+                             "    <edit name=\"antialias\" mode=\"assign\"><bool>false</bool></edit>\n"
+                             "    <edit name=\"hinting\" mode=\"assign\"><bool>false</bool></edit>\n"
+                             "    <edit name=\"hintstyle\" mode=\"assign\"><const>hintnone</const></edit>\n"
+                             "  </match>\n</fontconfig>\n";
+    ASSERT_TRUE(writeBytes(conf, std::vector<unsigned char>(text.begin(), text.end())));
+    const std::string out = temp.path() + "/data";
+    ASSERT_TRUE(runGenerator({out, "--no-audio"}, {"FONTCONFIG_FILE=" + conf, "HOME=" + temp.path()}));
+    EXPECT_GE(expectSameAsBuiltSet(out), 50);
 }
 
 } // namespace
