@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstring>
 
+bool g_logErrorShown = false;
+
 CiLog::CiLog()
     : m_enabled(false), m_timestamps(true), m_file(nullptr), m_pTime(nullptr)
 {
@@ -26,6 +28,9 @@ void CiLog::open()
     m_file = std::fopen(m_fileName, "w");
     if (!m_file) {
         m_enabled = false;
+        if (g_logErrorShown)
+            return;
+        g_logErrorShown = true;
         plat::showMessageBox("Can\xC2\xB4t Start Logging System !\n\nBe sure to start from Hard Disk\n"
                              "and remove Write-Protection from the Folder...",
                              "Logging Error", plat::BoxIcon::Error);

@@ -26,6 +26,10 @@ public:
     struct tm* m_pTime;
 };
 
+// Set once the "Logging Error" box has been shown: the show starts again after
+// every full-screen toggle, and one box is enough for the whole run.
+extern bool g_logErrorShown;
+
 // Writes one line through log when there is one: an object whose creator gave
 // it no log writer stays silent instead of failing.
 void ciLogLine(CiLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));

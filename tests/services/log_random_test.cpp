@@ -63,13 +63,22 @@ TEST(Log, TimestampFormatHasTwoDigitFieldsAndFullYear)
 TEST(Log, UnwritableFileTurnsLoggingOffForTheRun)
 {
     TempDir dir;
-    CiLog log;
-    log.m_enabled = true;
-    std::snprintf(log.m_fileName, sizeof(log.m_fileName), "%s", "missing-folder/LogFile.txt");
-    log.open();  // the box goes to stderr: no display under the offscreen driver
-    EXPECT_FALSE(log.m_enabled);
-    log.write("dropped");
-    log.close();
+    g_logErrorShown = false;
+    // A new log writer for every start of the show (as after full-screen
+    // toggles): the box comes once for the whole run.
+    testing::internal::CaptureStderr();
+    for (int start = 0; start < 3; ++start) {
+        CiLog log;
+        log.m_enabled = true;
+        std::snprintf(log.m_fileName, sizeof(log.m_fileName), "%s", "missing-folder/LogFile.txt");
+        log.open();  // the box goes to stderr: no display under the offscreen driver
+        EXPECT_FALSE(log.m_enabled);
+        log.write("dropped");
+        log.close();
+    }
+    const std::string boxes = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(boxes.find("Logging Error"), boxes.rfind("Logging Error")) << boxes;
+    EXPECT_NE(boxes.find("Logging Error: Can\xC2\xB4t Start Logging System"), std::string::npos) << boxes;
     EXPECT_FALSE(std::filesystem::exists("missing-folder"));
 }
 
