@@ -2,6 +2,7 @@
 
 #include "app/Demo.h"
 #include "app/GlWindow.h"
+#include "assets/CiDataPath.h"
 #include "platform/PlatEvents.h"
 #include "platform/PlatMessageBox.h"
 #include "services/CiRandom.h"
@@ -27,7 +28,6 @@ namespace {
 // stop ends here at the latest.
 const int64_t kShowEndMs = 233000;
 const int64_t kGuardMs = 240000;
-const char kSoundtrack[] = "data/vigildnb.mp3";
 
 double nearestRank(const std::vector<double>& sorted, double fraction)
 {
@@ -232,9 +232,10 @@ int runOffline(const Options& options, GlWindow* window)
     void (*oldPipeHandler)(int) = SIG_DFL;
     if (video) {
         struct stat info;
-        const char* soundtrack = stat(kSoundtrack, &info) == 0 ? kSoundtrack : nullptr;
+        const std::string track = std::string(g_dataDir) + "vigildnb.mp3";
+        const char* soundtrack = stat(track.c_str(), &info) == 0 ? track.c_str() : nullptr;
         if (!soundtrack)
-            std::fprintf(stderr, "ostravelle: %s not found, the video has no sound\n", kSoundtrack);
+            std::fprintf(stderr, "ostravelle: %s not found, the video has no sound\n", track.c_str());
         oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
         if (!startEncoder(&encoder, ffmpegArguments(options.capturePath, width, height, options.fps, soundtrack))) {
             std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");

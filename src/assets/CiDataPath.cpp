@@ -7,7 +7,10 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+char g_dataDir[256] = "data/";
 
 namespace {
 
@@ -35,7 +38,101 @@ std::string matchCase(const std::string& folder, const std::string& component)
     return found;
 }
 
+// dir with exactly one trailing '/'.
+std::string withSlash(const char* dir)
+{
+    std::string text(dir);
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    if (text != "/")
+        text += '/';
+    return text;
+}
+
+// A relative folder as the user can find it: prefixed with the current one.
+std::string shownPlace(const std::string& dir)
+{
+    if (!dir.empty() && dir[0] == '/')
+        return dir;
+    char cwd[4096];
+    if (!::getcwd(cwd, sizeof(cwd)))
+        return dir;
+    return std::string(cwd) + (cwd[1] ? "/" : "") + dir;
+}
+
+std::string showFileExamples(const char* const* names, int count)
+{
+    std::string text;
+    for (int i = 0; i < count && i < 2; ++i)
+        text += (i ? ", " : "") + std::string(names[i]);
+    return count > 2 ? text + ", ..." : text;
+}
+
 } // namespace
+
+bool ciHoldsShow(const char* dir, const char* const* names, int count)
+{
+    const std::string folder = withSlash(dir);
+    for (int i = 0; i < count; ++i) {
+        struct stat st;
+        if (::stat((folder + names[i]).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return true;
+    }
+    return false;
+}
+
+bool ciInstalledDataDir(const char* programPath, char* out, size_t outSize)
+{
+    std::string path(programPath ? programPath : "");
+    const size_t file = path.rfind('/');
+    if (file == std::string::npos)
+        return false;
+    // <prefix>/bin/ostravelle: drop the program, then its folder.
+    std::string binDir = path.substr(0, file);
+    const size_t bin = binDir.rfind('/');
+    const std::string prefix = bin == std::string::npos ? std::string() : binDir.substr(0, bin);
+    return ciFormatPath(out, outSize, "%s/share/ostravelle/", prefix.c_str());
+}
+
+bool ciChooseDataDir(const char* given, const char* localDir, const char* installedDir,
+                     const char* const* showFiles, int showFileCount, char* out, size_t outSize,
+                     char* error, size_t errorSize)
+{
+    if (errorSize > 0)
+        error[0] = '\0';
+    const std::string examples = showFileExamples(showFiles, showFileCount);
+    std::string chosen;
+    if (given) {
+        const std::string dir = withSlash(given);
+        if (!ciHoldsShow(dir.c_str(), showFiles, showFileCount)) {
+            std::snprintf(error, errorSize,
+                          "no show found: '%s' holds none of the show's files (%s); "
+                          "pass --data the folder that holds them",
+                          dir.c_str(), examples.c_str());
+            return false;
+        }
+        chosen = dir;
+    } else if (ciHoldsShow(localDir, showFiles, showFileCount)) {
+        chosen = withSlash(localDir);
+    } else if (installedDir && ciHoldsShow(installedDir, showFiles, showFileCount)) {
+        chosen = withSlash(installedDir);
+    } else {
+        std::string places = shownPlace(withSlash(localDir));
+        if (installedDir)
+            places += " or " + withSlash(installedDir);
+        std::snprintf(error, errorSize,
+                      "no show found in %s (looked for %s); run it from the build folder (cd build) "
+                      "or pass --data DIR",
+                      places.c_str(), examples.c_str());
+        return false;
+    }
+    if (chosen.size() > DATA_DIR_MAX || !ciFormatPath(out, outSize, "%s", chosen.c_str())) {
+        std::snprintf(error, errorSize, "the show's folder '%s' is too long (at most %zu characters)",
+                      chosen.c_str(), DATA_DIR_MAX);
+        return false;
+    }
+    return true;
+}
 
 bool ciDataPath(const char* dataDir, const char* name, char* out, size_t outSize)
 {

@@ -40,7 +40,7 @@ bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void*
 CiLoaderMaster::CiLoaderMaster() : m_pG3dLoader(nullptr), m_pT3dLoader(nullptr), m_pLog(nullptr), m_loaded(false)
 {
     std::snprintf(m_tag, sizeof(m_tag), "%s", "LMST:");
-    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", "data/");
+    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", g_dataDir);
 }
 
 CiLoaderMaster::~CiLoaderMaster()

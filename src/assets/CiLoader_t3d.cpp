@@ -53,7 +53,7 @@ CiLoader_t3d::CiLoader_t3d()
     : m_objectCount(0), m_lightCount(0), m_pLog(nullptr), m_pObject(nullptr), m_pScene(nullptr), m_path("")
 {
     std::snprintf(m_tag, sizeof(m_tag), "%s", "LT3D:");
-    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", "data/");
+    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", g_dataDir);
 }
 
 CiLoader_t3d::~CiLoader_t3d()

@@ -6,18 +6,96 @@
 
 #include <GL/glu.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes path a folder (with its missing parents when asked); true when it is
+// one this process can write into.
+bool makeWritableFolder(const std::string& path, bool parents)
+{
+    for (size_t slash = path.find('/', 1); parents && slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    ::mkdir(path.c_str(), 0755);
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// The user's own data folder: $XDG_DATA_HOME when it is an absolute path
+// (relative ones are to be ignored), else ~/.local/share; empty without HOME.
+std::string userDataFolder()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (home && home[0])
+        return std::string(home) + "/.local/share";
+    return std::string();
+}
+
+// The number NNN of a name shot_NNN.tga, or -1.
+int shotNumber(const char* name)
+{
+    if (std::strlen(name) != 12 || std::strncmp(name, "shot_", 5) != 0 || std::strcmp(name + 8, ".tga") != 0)
+        return -1;
+    int number = 0;
+    for (int i = 5; i < 8; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
+}
+
+} // namespace
+
+bool ciScreenshotFolder(const char* dataDir, char* out, size_t outSize)
+{
+    const std::string inShow = std::string(dataDir) + "shots";
+    if (makeWritableFolder(inShow, false))
+        return ciFormatPath(out, outSize, "%s", inShow.c_str());
+    const std::string user = userDataFolder();
+    if (!user.empty()) {
+        const std::string own = user + "/ostravelle/shots";
+        if (makeWritableFolder(own, true) && ciFormatPath(out, outSize, "%s", own.c_str()))
+            return true;
+    }
+    ciFormatPath(out, outSize, "%s", inShow.c_str());
+    return false;
+}
+
+int ciNextShotNumber(const char* folder)
+{
+    DIR* dir = ::opendir(folder);
+    if (!dir)
+        return 0;
+    int next = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const int number = shotNumber(entry->d_name);
+        if (number >= next)
+            next = number + 1;
+    }
+    ::closedir(dir);
+    return next;
+}
 
 CiTexManagerGL::CiTexManagerGL()
-    : m_screenWidth(640), m_screenHeight(480), m_shotCount(0), m_pLog(nullptr), m_pImage(nullptr)
+    : m_screenWidth(640), m_screenHeight(480), m_shotCount(0), m_pLog(nullptr), m_pImage(nullptr),
+      m_shotsFullReported(false)
 {
     std::memset(m_textures, 0, sizeof(m_textures));
-    std::snprintf(m_shotDir, sizeof(m_shotDir), "%s", "data/shots");
+    ciFormatPath(m_shotDir, sizeof(m_shotDir), "%sshots", g_dataDir);
     std::snprintf(m_tag, sizeof(m_tag), "%s", "TXGL:");
-    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", "data/");
+    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", g_dataDir);
 }
 
 CiTexManagerGL::~CiTexManagerGL()
@@ -33,14 +111,15 @@ void CiTexManagerGL::init()
         m_pLog->write("%s creating 'CiTexManagerGL'", m_tag);
         m_pLog->write("%s creating %ld texture spaces", m_tag, static_cast<long>(SLOT_COUNT));
     }
-    ::mkdir(m_shotDir, 0755);
+    // The folder is chosen here, from the data folder the creator left us.
+    ciScreenshotFolder(m_dataDir, m_shotDir, sizeof(m_shotDir));
     ciLogLine(m_pLog, "%s created screenshots directory '%s'", m_tag, m_shotDir);
-    char path[300];
-    for (long i = 0; i < 1000; ++i) {
-        std::snprintf(path, sizeof(path), "%s/shot_%.3ld.tga", m_shotDir, i);
-        std::remove(path);
-    }
-    ciLogLine(m_pLog, "%s deleted screenshots", m_tag);
+    // Earlier runs' screenshots stay: numbering goes on after the highest.
+    m_shotCount = ciNextShotNumber(m_shotDir);
+    if (m_shotCount < SHOT_LIMIT)
+        ciLogLine(m_pLog, "%s next screenshot '%s/shot_%.3ld.tga'", m_tag, m_shotDir, static_cast<long>(m_shotCount));
+    else
+        ciLogLine(m_pLog, "%s all %i screenshot numbers are taken in '%s'", m_tag, SHOT_LIMIT, m_shotDir);
 }
 
 bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int clamp)
@@ -127,23 +206,21 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
 
 bool CiTexManagerGL::takeScreenshot()
 {
-    if (m_shotCount >= 1000) {
+    if (m_shotCount >= SHOT_LIMIT) {
         ciLogLine(m_pLog, "%s couldn\xC2\xB4t take shot, maximum shotcount reached !!!", m_tag);
+        // Said once: S held down or pressed again should not flood the terminal.
+        if (!m_shotsFullReported)
+            std::fprintf(stderr, "ostravelle: no screenshot taken: all %i numbers are taken in %s; "
+                                 "move the shots elsewhere to take more\n", SHOT_LIMIT, m_shotDir);
+        m_shotsFullReported = true;
         return true;
     }
-    char path[300];
-    std::snprintf(path, sizeof(path), "%s/shot_%.3ld.tga", m_shotDir, static_cast<long>(m_shotCount));
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
     const int width = m_screenWidth > 0 ? m_screenWidth : 0;
     const int height = m_screenHeight > 0 ? m_screenHeight : 0;
     const size_t pixelBytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     unsigned char* buffer = static_cast<unsigned char*>(std::calloc(18 + pixelBytes, 1));
-    if (!buffer) {
-        std::fclose(file);
+    if (!buffer)
         return false;
-    }
     buffer[2] = 2;
     buffer[12] = static_cast<unsigned char>(width & 0xFF);
     buffer[13] = static_cast<unsigned char>((width >> 8) & 0xFF);
@@ -163,11 +240,39 @@ bool CiTexManagerGL::takeScreenshot()
         buffer[18 + i] = buffer[18 + i + 2];
         buffer[18 + i + 2] = r;
     }
-    const bool written = std::fwrite(buffer, 1, 18 + pixelBytes, file) == 18 + pixelBytes;
-    std::fclose(file);
+
+    // Never over an existing file: a number that another run took since init
+    // is passed over.
+    char path[300];
+    int fd = -1;
+    for (; m_shotCount < SHOT_LIMIT; ++m_shotCount) {
+        std::snprintf(path, sizeof(path), "%s/shot_%.3ld.tga", m_shotDir, static_cast<long>(m_shotCount));
+        fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        std::free(buffer);
+        // Taken up to the last number meanwhile: answered as a full folder.
+        return m_shotCount >= SHOT_LIMIT ? takeScreenshot() : false;
+    }
+    size_t done = 0;
+    while (done < 18 + pixelBytes) {
+        const ssize_t n = ::write(fd, buffer + done, 18 + pixelBytes - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    const bool closed = ::close(fd) == 0;
+    const bool written = closed && done == 18 + pixelBytes;
     std::free(buffer);
-    if (!written)
+    if (!written) {
+        // A cut-off picture is of no use; the file is ours, made just now.
+        ::unlink(path);
         return false;
+    }
     ciLogLine(m_pLog, "%s taken shot '%s/shot_%.3ld.tga'", m_tag, m_shotDir, static_cast<long>(m_shotCount));
     ++m_shotCount;
     return true;

@@ -1,14 +1,32 @@
 // Owns every GL texture name of the program in one table of 65535 slots;
 // everything is addressed by slot, never by GL name. Loads JPEG pictures into
-// slots and writes numbered TGA screenshots into data/shots.
+// slots and writes numbered TGA screenshots into the show's shots/ folder (or
+// the user's own data folder when the show's cannot be written). Screenshots
+// of earlier runs are kept: numbering goes on after the highest one there,
+// and no file is ever overwritten.
 #pragma once
 
 #include <GL/gl.h>
+
+#include <cstddef>
 
 class CiLog;
 struct CiImage;
 
 enum { TEX_NEAREST = 0, TEX_LINEAR = 1, TEX_MIPMAP = 2 };
+
+// Screenshots are numbered shot_000.tga to shot_999.tga.
+const int SHOT_LIMIT = 1000;
+
+// The screenshot folder for the show in dataDir (trailing '/'): <dataDir>shots
+// when it can be made and written there, else $XDG_DATA_HOME/ostravelle/shots
+// (~/.local/share/ostravelle/shots without it), made as needed. False when
+// neither can be had; out then names the first.
+bool ciScreenshotFolder(const char* dataDir, char* out, size_t outSize);
+
+// The number after the highest shot_NNN.tga in folder: 0 when there is none,
+// SHOT_LIMIT when shot_999.tga is there. Other names are not counted.
+int ciNextShotNumber(const char* folder);
 
 class CiTexManagerGL {
 public:
@@ -30,4 +48,5 @@ public:
     CiImage* m_pImage;
     char m_tag[8];
     char m_dataDir[256];
+    bool m_shotsFullReported;  // the "all numbers taken" line went to stderr
 };

@@ -1,5 +1,6 @@
 #include "services/CiSound.h"
 
+#include "assets/CiDataPath.h"  // g_dataDir: the show's folder, chosen at start
 #include "services/CiLog.h"
 
 #include <cstdio>
@@ -17,7 +18,7 @@ CiSound::CiSound()
 {
     std::snprintf(m_path, sizeof(m_path), "%s", "vigildnb.mp3");
     std::snprintf(m_tag, sizeof(m_tag), "%s", "SOND:");
-    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", "data/");
+    std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", g_dataDir);
 }
 
 CiSound::~CiSound()

@@ -1,5 +1,6 @@
-// The soundtrack and the source of all time in the demo: plays data/vigildnb.mp3
-// once from the start and answers the playback position in milliseconds.
+// The soundtrack and the source of all time in the demo: plays vigildnb.mp3
+// of the show's folder once from the start and answers the playback position
+// in milliseconds.
 // The whole file is decoded into memory at init and played by an SDL audio
 // device. Without a device (no sound card) or without a readable file the
 // position comes from a monotonic clock started by play, silently.

@@ -7,6 +7,7 @@ PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/shell_helpers.bash"
 ensure_xvfb "$@"
 WORK=$(mktemp -d); trap 'rm -rf "$WORK"' EXIT; cd "$WORK"
+small_show "$2"
 
 start_with_dialog() {
   rm -f LogFile.txt

@@ -11,6 +11,14 @@ fail() {
   exit 1
 }
 
+# The program only starts where it finds a show; the shell's tests need no
+# more of one than the loading scene from the build's data set (BUILD_DIR).
+small_show() {
+  [ -f "$1/data/loading.g3d" ] || fail "no generated data in $1/data (build the 'data' target)"
+  mkdir -p data
+  ln -sf "$(realpath "$1")/data/loading.g3d" data/loading.g3d
+}
+
 # Runs the calling script again inside a fresh Xvfb unless it already has one.
 ensure_xvfb() {
   if [ -z "${OSTRAVELLE_E2E_XVFB:-}" ]; then

@@ -6,6 +6,7 @@ set -u
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/shell_helpers.bash"
 WORK=$(mktemp -d); trap 'rm -rf "$WORK"' EXIT; cd "$WORK"
+small_show "$2"
 unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # Frames 0..6 cover music times 0, 16, 33, 50, 66, 83, 100 ms at 60 fps.

@@ -9,6 +9,7 @@ PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/shell_helpers.bash"
 ensure_xvfb "$@"
 WORK=$(mktemp -d); trap 'rm -rf "$WORK"' EXIT; cd "$WORK"
+small_show "$2"
 
 message_box_shown() { xwininfo -root -children 2>/dev/null | grep -q '"Error": ()'; }
 

@@ -1,12 +1,15 @@
 #!/bin/bash
 # The real window under Xvfb with real key presses: the show plays, S twice
-# gives two screenshots of the window size, Escape ends it with status 0.
+# gives two screenshots of the window size, numbered after one an earlier run
+# left (which stays as it was), Escape ends it with status 0.
 if [ -z "$INSIDE_XVFB" ]; then
     INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" \
         "$(readlink -f "$1")" "$(readlink -f "$2")"
 fi
 source "$(dirname "$0")/show_common.inc"
 setup_show_dir "$1" "$2"
+mkdir data/shots
+printf 'earlier' >data/shots/shot_003.tga
 
 "$PROGRAM" --mode 640x480 --windowed --log >out.txt 2>&1 &
 PID=$!
@@ -46,8 +49,9 @@ STATUS=$?
 
 SIZE=$(tga_size 640 480)
 COUNT=$(ls data/shots/shot_*.tga 2>/dev/null | wc -l)
-[ "$COUNT" -eq 2 ] || fail "expected 2 screenshots, found $COUNT"
-for f in data/shots/shot_000.tga data/shots/shot_001.tga; do
+[ "$COUNT" -eq 3 ] || fail "expected 3 screenshots, found $COUNT"
+[ "$(cat data/shots/shot_003.tga)" = earlier ] || fail "the earlier screenshot changed"
+for f in data/shots/shot_004.tga data/shots/shot_005.tga; do
     [ "$(stat -c %s "$f")" -eq "$SIZE" ] || fail "$f is not $SIZE bytes"
 done
 grep -q 'LOOP: --- escape pressed' LogFile.txt || fail "no escape line in the log"

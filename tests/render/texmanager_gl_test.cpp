@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -118,20 +121,18 @@ protected:
     std::unique_ptr<CiTexManagerGL> manager;
 };
 
-TEST_F(TexManagerGl, InitEmptiesTheScreenshotFolder)
+TEST_F(TexManagerGl, InitKeepsEarlierScreenshots)
 {
     writeBytes("data/shots/shot_000.tga", {1});
-    writeBytes("data/shots/shot_999.tga", {1});
-    writeBytes("data/shots/keep.txt", {1});
+    writeBytes("data/shots/shot_004.tga", {2});
     manager->init();
-    EXPECT_FALSE(fs::exists("data/shots/shot_000.tga"));
-    EXPECT_FALSE(fs::exists("data/shots/shot_999.tga"));
-    EXPECT_TRUE(fs::exists("data/shots/keep.txt"));
+    EXPECT_EQ(readBytes("data/shots/shot_000.tga"), std::vector<unsigned char>{1});
+    EXPECT_EQ(readBytes("data/shots/shot_004.tga"), std::vector<unsigned char>{2});
     const std::vector<std::string> expected = {
         "TXGL: creating 'CiTexManagerGL'",
         "TXGL: creating 65535 texture spaces",
         "TXGL: created screenshots directory 'data/shots'",
-        "TXGL: deleted screenshots",
+        "TXGL: next screenshot 'data/shots/shot_005.tga'",
     };
     EXPECT_EQ(capture.lines(), expected);
     capture.clear();
@@ -140,11 +141,149 @@ TEST_F(TexManagerGl, InitEmptiesTheScreenshotFolder)
               (std::vector<std::string>{"TXGL: deleting 65535 texture spaces", "TXGL: deleting 'CiTexManagerGL'"}));
 }
 
+// New screenshots go after the highest number already there; gaps stay gaps,
+// other names do not count, and nothing that was there changes.
+TEST_F(TexManagerGl, ScreenshotsAreNumberedAfterTheHighest)
+{
+    struct Case {
+        std::vector<std::string> existing;
+        const char* written;  // null: all numbers taken
+    };
+    const Case cases[] = {
+        {{}, "shot_000.tga"},
+        {{"shot_000.tga", "shot_002.tga"}, "shot_003.tga"},
+        {{"shot_041.tga", "keep.txt", "shot_5.tga", "shot_1000.tga", "SHOT_900.tga", "shot_800.tga.bak",
+          "shot_7x7.tga"},
+         "shot_042.tga"},
+        {{"shot_998.tga"}, "shot_999.tga"},
+        {{"shot_999.tga"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("data/shots");
+        fs::create_directories("data/shots");
+        unsigned char mark = 10;
+        for (const std::string& name : c.existing)
+            ASSERT_TRUE(writeBytes("data/shots/" + name, {mark++}));
+        manager.reset(new CiTexManagerGL());
+        manager->m_screenWidth = 4;
+        manager->m_screenHeight = 4;
+        manager->init();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(manager->takeScreenshot());
+        const std::string err = testing::internal::GetCapturedStderr();
+
+        size_t files = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator("data/shots")) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, c.existing.size() + (c.written ? 1 : 0)) << (c.written ? c.written : "full");
+        if (c.written) {
+            EXPECT_EQ(fs::file_size(std::string("data/shots/") + c.written), 18u + 4u * 4u * 3u) << c.written;
+            EXPECT_EQ(err, "") << c.written;
+        } else {
+            EXPECT_NE(err.find("all 1000 numbers are taken"), std::string::npos) << err;
+        }
+        mark = 10;
+        for (const std::string& name : c.existing)
+            EXPECT_EQ(readBytes("data/shots/" + name), std::vector<unsigned char>{mark++}) << name;
+    }
+}
+
+// A number that another run took after init is passed over, never written over.
+TEST_F(TexManagerGl, ScreenshotNeverOverwrites)
+{
+    manager->m_screenWidth = 4;
+    manager->m_screenHeight = 4;
+    manager->init();
+    ASSERT_TRUE(writeBytes("data/shots/shot_000.tga", {7}));
+    ASSERT_TRUE(writeBytes("data/shots/shot_001.tga", {8}));
+    ASSERT_TRUE(manager->takeScreenshot());
+    EXPECT_EQ(readBytes("data/shots/shot_000.tga"), std::vector<unsigned char>{7});
+    EXPECT_EQ(readBytes("data/shots/shot_001.tga"), std::vector<unsigned char>{8});
+    EXPECT_EQ(fs::file_size("data/shots/shot_002.tga"), 18u + 4u * 4u * 3u);
+    EXPECT_EQ(manager->m_shotCount, 3);
+}
+
 TEST_F(TexManagerGl, InitCreatesAMissingFolder)
 {
     fs::remove_all("data/shots");
     manager->init();
     EXPECT_TRUE(fs::is_directory("data/shots"));
+}
+
+namespace {
+
+// Runs ciScreenshotFolder in a child process that cannot write into dataDir:
+// a folder of mode 0555 stops everyone but root, so as root the child first
+// becomes 'nobody'. Returns the folder it chose ("FAILED" when it had none).
+std::string shotFolderAsAnotherUser(const std::string& dataDir, const char* xdg, const char* home)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (xdg)
+            setenv("XDG_DATA_HOME", xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        setenv("HOME", home, 1);
+        char out[256];
+        const bool made = ciScreenshotFolder(dataDir.c_str(), out, sizeof(out));
+        const std::string answer = made ? out : "FAILED";
+        _exit(::write(fds[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof(buffer))) > 0;)
+        answer.append(buffer, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child failed with " + std::to_string(status);
+    return answer;
+}
+
+} // namespace
+
+// When the show's folder cannot be written (an installed show), screenshots
+// go to the user's own data folder, made as needed.
+TEST_F(TexManagerGl, UnwritableDataFolderSendsScreenshotsToTheUsersFolder)
+{
+    const std::string root = dir.path();
+    fs::permissions(root, fs::perms(0755));
+    fs::create_directories("show");
+    fs::create_directories("xdg");
+    fs::create_directories("home");
+    fs::permissions("show", fs::perms(0555));
+    fs::permissions("xdg", fs::perms(0777));
+    fs::permissions("home", fs::perms(0777));
+    struct Case {
+        const char* what;
+        const char* xdg;  // null: unset
+        std::string expected;
+    };
+    const std::string xdg = root + "/xdg";
+    const Case cases[] = {
+        {"XDG_DATA_HOME set", xdg.c_str(), root + "/xdg/ostravelle/shots"},
+        {"XDG_DATA_HOME unset", nullptr, root + "/home/.local/share/ostravelle/shots"},
+        {"XDG_DATA_HOME relative, so ignored", "xdg", root + "/home/.local/share/ostravelle/shots"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shotFolderAsAnotherUser(root + "/show/", c.xdg, (root + "/home").c_str()), c.expected) << c.what;
+        EXPECT_TRUE(fs::is_directory(c.expected)) << c.what;
+        EXPECT_FALSE(fs::exists("show/shots")) << c.what;
+    }
+    // Where the show's folder can be written, that is where they go.
+    char out[256];
+    EXPECT_TRUE(ciScreenshotFolder((root + "/home/").c_str(), out, sizeof(out)));
+    EXPECT_EQ(std::string(out), root + "/home/shots");
 }
 
 TEST_F(TexManagerGl, LoadedTextureStartsWithTheBottomRow)
@@ -337,6 +476,8 @@ TEST_F(TexManagerGl, ScreenshotIsAByteExactTga)
               (std::vector<unsigned char>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x03, 0x58, 0x02, 0x18, 0x00}));
 }
 
+// The last number is taken; after it, S only says so: in the log each time,
+// on stderr once.
 TEST_F(TexManagerGl, ScreenshotNumberingStopsAtOneThousand)
 {
     manager->init();
@@ -344,13 +485,19 @@ TEST_F(TexManagerGl, ScreenshotNumberingStopsAtOneThousand)
     manager->m_screenHeight = 4;
     manager->m_shotCount = 999;
     capture.clear();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(manager->takeScreenshot());
     EXPECT_TRUE(fs::exists("data/shots/shot_999.tga"));
     EXPECT_TRUE(manager->takeScreenshot());
+    EXPECT_TRUE(manager->takeScreenshot());
+    const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(manager->m_shotCount, 1000);
     EXPECT_EQ(capture.lines(),
               (std::vector<std::string>{"TXGL: taken shot 'data/shots/shot_999.tga'",
+                                        "TXGL: couldn\xC2\xB4t take shot, maximum shotcount reached !!!",
                                         "TXGL: couldn\xC2\xB4t take shot, maximum shotcount reached !!!"}));
+    EXPECT_EQ(err, "ostravelle: no screenshot taken: all 1000 numbers are taken in data/shots; "
+                   "move the shots elsewhere to take more\n");
     EXPECT_FALSE(fs::exists("data/shots/shot_1000.tga"));
 }
 
