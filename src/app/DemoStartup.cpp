@@ -20,6 +20,8 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+
 CiLog* g_pLog = nullptr;
 CiDirectInput* g_pInput = nullptr;
 CiTexManagerGL* g_pTexManager = nullptr;
@@ -175,12 +177,15 @@ bool initDemo(GlWindow* window)
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     // Every scene gets a fresh loader; the last one stays until the shutdown.
+    int failedScenes = 0;
     for (int k = 0; k < SCENE_COUNT; ++k) {
         g_pLoaderMaster = new CiLoaderMaster();
         g_pLoaderMaster->m_pLog = g_pLog;
         g_pLoaderMaster->create();
         g_pLoaderMaster->loadScene(g_scenes[g_sceneLoads[k].m_slot], g_sceneLoads[k].m_name,
                                    SCENE_FORMAT_G3D, false);
+        if (!g_pLoaderMaster->m_loaded)
+            ++failedScenes;
         if (k < SCENE_COUNT - 1) {
             delete g_pLoaderMaster;
             g_pLoaderMaster = nullptr;
@@ -199,6 +204,14 @@ bool initDemo(GlWindow* window)
     g_pSound = new CiSound();
     g_pSound->m_pLog = g_pLog;
     g_pSound->init();
+
+    // The log names each file that failed; without it a broken show would
+    // look fine on the terminal. Every start says it again (a full-screen
+    // toggle starts the show anew).
+    const int failed = failedScenes + g_pTexManager->failedFileCount() + (g_pSound->m_stream ? 0 : 1);
+    if (failed > 0)
+        std::fprintf(stderr, "ostravelle: %d of the show's files failed to load; %s\n", failed,
+                     g_logRequested ? "LogFile.txt lists them" : "run with --log to see which");
 
     g_pTimer = new CiTimer();
     g_pTimer->m_pLog = g_pLog;

@@ -130,6 +130,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
     ciLogLine(m_pLog, "%s try to load '%s'", m_tag, path);
     if (slot < 0 || slot >= SLOT_COUNT) {
         ciLogLine(m_pLog, "%s failed to load '%s': slot %i is outside the table", m_tag, path, slot);
+        m_failedFiles.insert(path);
         return false;
     }
     if (usable) {
@@ -142,6 +143,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
     }
     if (!m_pImage) {
         ciLogLine(m_pLog, "%s failed to load '%s'", m_tag, path);
+        m_failedFiles.insert(path);
         return false;
     }
     const int width = m_pImage->width;
@@ -159,6 +161,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
     unsigned char* finalBuffer = static_cast<unsigned char*>(std::calloc(pixelCount, 4));
     if (!finalBuffer) {
         ciLogLine(m_pLog, "%s couldn\xC2\xB4t create finalBuffer", m_tag);
+        m_failedFiles.insert(path);
         freeImage(m_pImage);
         m_pImage = nullptr;
         return false;

@@ -9,6 +9,8 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <set>
+#include <string>
 
 class CiLog;
 struct CiImage;
@@ -38,6 +40,8 @@ public:
     void init();
     bool loadTexture(const char* fileName, int slot, int filter, int clamp);
     bool takeScreenshot();
+    // How many different picture files failed to load so far.
+    int failedFileCount() const { return static_cast<int>(m_failedFiles.size()); }
 
     GLuint m_textures[SLOT_COUNT];
     int m_screenWidth;
@@ -49,4 +53,5 @@ public:
     char m_tag[8];
     char m_dataDir[256];
     bool m_shotsFullReported;  // the "all numbers taken" line went to stderr
+    std::set<std::string> m_failedFiles;
 };

@@ -75,8 +75,13 @@ TEST_F(LoaderMaster, ReadsTheG3dFileAndNamesTheScene)
 {
     writeBoxen();
     EXPECT_TRUE(master.loadScene(&scene, "boxen", SCENE_FORMAT_G3D, false));
+    EXPECT_TRUE(master.m_loaded);
     EXPECT_STREQ(scene.m_name, "boxen.g3d");
     EXPECT_STREQ(capture.log.m_text, "data/boxen.g3d");
+
+    // The start-up counts a scene whose file could not be read.
+    EXPECT_TRUE(master.loadScene(&scene, "nothere", SCENE_FORMAT_G3D, false));
+    EXPECT_FALSE(master.m_loaded);
     ASSERT_EQ(scene.m_objectCount, 1);
     EXPECT_STREQ(scene.m_pFirstObject->m_name, "lid");
 }
@@ -100,6 +105,7 @@ TEST_F(LoaderMaster, FailedExtractionWritesAndReadsNothing)
 {
     writeBoxen();  // a plain file is not read in the extraction mode
     EXPECT_TRUE(master.loadScene(&scene, "boxen", SCENE_FORMAT_G3D, true));
+    EXPECT_FALSE(master.m_loaded);
     const std::vector<std::string> expected = {
         "LMST: try to extract 'boxen.g3d' from 'data/boxen.rar'",
         "XRAR: cannot unpack 'boxen.g3d' from 'data/boxen.rar': no such archive",

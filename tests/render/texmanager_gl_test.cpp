@@ -384,9 +384,15 @@ TEST_F(TexManagerGl, FailedLoadsLeaveTheSlot)
                                                              std::string("TXGL: failed to load '") + c.path + "'"}));
         EXPECT_EQ(manager->m_textures[40], 12345u);
     }
+    EXPECT_EQ(manager->failedFileCount(), 2);
     ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
     EXPECT_FALSE(manager->loadTexture("quad.jpg", 65535, TEX_LINEAR, 0));
     EXPECT_FALSE(manager->loadTexture("quad.jpg", -1, TEX_LINEAR, 0));
+    // Files are counted once however often they are asked for.
+    EXPECT_FALSE(manager->loadTexture("missing.jpg", 41, TEX_LINEAR, 0));
+    EXPECT_EQ(manager->failedFileCount(), 3);
+    EXPECT_TRUE(manager->loadTexture("quad.jpg", 41, TEX_LINEAR, 0));
+    EXPECT_EQ(manager->failedFileCount(), 3);
 }
 
 // Names from scene files stay inside data/ and match files in any letter case.
