@@ -12,6 +12,7 @@ PACKAGES=(
   libmp3lame-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils
+  libpng-dev dpkg-dev desktop-file-utils man-db
 )
 
 missing=()
