@@ -11,11 +11,16 @@ struct plat::InputDevice {
     bool isKeyboard;
     bool formatSet;
     Uint32 windowId;
+    uint32_t pressesRead[256];  // s_presses as of this keyboard's last read
 };
 
 namespace {
 // Key and mouse state as the events left it; read out by the devices.
 unsigned char s_keys[256];
+// Presses per key since the process started (wrapping). A keyboard that finds
+// a count moved since its last read reports the key as down even when it is
+// already up again: a tap between two reads is not lost however long a frame is.
+uint32_t s_presses[256];
 int32_t s_motionX = 0;
 int32_t s_motionY = 0;
 int32_t s_wheel = 0;
@@ -85,8 +90,11 @@ void feedInputEvent(const void* sdlEvent)
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         int code = scanCodeFromSdl(event->key.keysym.scancode);
-        if (code != 0)
-            s_keys[code] = event->type == SDL_KEYDOWN ? 0x80 : 0x00;
+        if (code == 0)
+            break;
+        s_keys[code] = event->type == SDL_KEYDOWN ? 0x80 : 0x00;
+        if (event->type == SDL_KEYDOWN && !event->key.repeat)
+            ++s_presses[code];
         break;
     }
     case SDL_MOUSEMOTION:
@@ -138,6 +146,9 @@ static InputDevice* createDevice(InputSystem* system, bool keyboard)
     device->isKeyboard = keyboard;
     device->formatSet = false;
     device->windowId = 0;
+    // Presses made before the device existed (in the setup dialog, in the
+    // show before a restart) are not this device's to report.
+    std::memcpy(device->pressesRead, s_presses, sizeof(s_presses));
     return device;
 }
 
@@ -182,7 +193,11 @@ ReadResult readKeyboard(InputDevice* device, unsigned char state[256])
 {
     if (!device->formatSet || !SDL_GetWindowFromID(device->windowId))
         return ReadResult::Lost;
-    std::memcpy(state, s_keys, 256);
+    for (int code = 0; code < 256; ++code) {
+        bool tapped = s_presses[code] != device->pressesRead[code];
+        state[code] = tapped ? 0x80 : s_keys[code];
+    }
+    std::memcpy(device->pressesRead, s_presses, sizeof(s_presses));
     return ReadResult::Ok;
 }
 

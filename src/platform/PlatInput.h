@@ -1,8 +1,10 @@
 // Keyboard and mouse for the demo's input object, on SDL2 events. Keys are
 // reported as PC scan codes (set 1: Escape 1, S 31, ...) in a 256-byte state
 // with bit 7 set while a key is down; the mouse as relative motion, wheel and
-// four button bytes, 16 bytes in all. A device is bound to a window and counts
-// as lost when that window is gone.
+// four button bytes, 16 bytes in all. A key pressed since the keyboard's last
+// read reads as down even if it was released again before the read, so short
+// taps survive slow frames. A device is bound to a window and counts as lost
+// when that window is gone.
 #pragma once
 
 #include "platform/PlatWindow.h"
@@ -39,6 +41,7 @@ bool bindWindow(InputDevice* device, WindowHandle window);
 bool reacquire(InputDevice* device);
 void releaseDevice(InputDevice* device);
 
+// Keys down now, or pressed since this device's previous read (or its creation).
 ReadResult readKeyboard(InputDevice* device, unsigned char state[256]);
 ReadResult readMouse(InputDevice* device, MouseState* state);
 

@@ -1,6 +1,7 @@
 // Keyboard and mouse input: the set-1 scan codes, key bits, the log lines of
-// opening the devices, state changing only through a read, and what happens
-// when the window a device was bound to goes away.
+// opening the devices, state changing only through a read, taps shorter than
+// a frame, and what happens when the window a device was bound to goes away.
+#include "platform/PlatEvents.h"
 #include "platform/PlatInput.h"
 #include "platform/PlatWindow.h"
 #include "services/CiDirectInput.h"
@@ -34,6 +35,29 @@ void pushKey(SDL_Scancode code, bool down)
     event.key.keysym.scancode = code;
     SDL_PushEvent(&event);
     plat::pumpInput();
+}
+
+struct KeyEvent {
+    SDL_Scancode code;
+    bool down;
+    bool repeat;
+};
+
+// Events arriving during a frame, taken by the message loop as the shell
+// takes them (peekEvent feeds the key state).
+void arriveDuringFrame(const std::vector<KeyEvent>& events)
+{
+    for (const KeyEvent& key : events) {
+        SDL_Event event = {};
+        event.type = key.down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = key.down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.repeat = key.repeat ? 1 : 0;
+        event.key.keysym.scancode = key.code;
+        SDL_PushEvent(&event);
+    }
+    plat::Event taken;
+    while (plat::peekEvent(plat::currentGlWindow(), &taken)) {
+    }
 }
 
 class InputDevice : public ::testing::Test {
@@ -125,6 +149,56 @@ TEST_F(InputDevice, KeysChangeOnlyThroughARead)
     EXPECT_EQ(input.isKeyDown(31), 0);
     EXPECT_EQ(input.isKeyDown(1), 1);
     pushKey(SDL_SCANCODE_ESCAPE, false);
+    input.poll();
+    EXPECT_EQ(input.isKeyDown(1), 0);
+}
+
+TEST_F(InputDevice, TapsShorterThanAFrameAreSeenOnceAtTenFramesPerSecond)
+{
+    const KeyEvent sDown = {SDL_SCANCODE_S, true, false};
+    const KeyEvent sUp = {SDL_SCANCODE_S, false, false};
+    const KeyEvent sRepeat = {SDL_SCANCODE_S, true, true};
+    const KeyEvent escDown = {SDL_SCANCODE_ESCAPE, true, false};
+    const KeyEvent escUp = {SDL_SCANCODE_ESCAPE, false, false};
+    struct Frame {
+        std::vector<KeyEvent> events;  // arriving between the previous poll and this one
+        int escape, s;                 // isKeyDown at this frame's poll
+    };
+    struct {
+        const char* name;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {"tap inside one frame", {{{sDown, sUp}, 0, 1}, {{}, 0, 0}, {{}, 0, 0}}},
+        {"held across polls", {{{sDown}, 0, 1}, {{}, 0, 1}, {{}, 0, 1}, {{sUp}, 0, 0}, {{}, 0, 0}}},
+        {"two taps inside one frame", {{{sDown, sUp, sDown, sUp}, 0, 1}, {{}, 0, 0}}},
+        {"released and pressed again", {{{sDown}, 0, 1}, {{sUp, sDown}, 0, 1}, {{sUp}, 0, 0}}},
+        {"key repeat is no new press", {{{sDown}, 0, 1}, {{sRepeat, sRepeat, sUp}, 0, 0}}},
+        {"escape tapped while S is held",
+         {{{sDown}, 0, 1}, {{escDown, escUp}, 1, 1}, {{}, 0, 1}, {{sUp}, 0, 0}}},
+    };
+    for (const auto& c : cases) {
+        CiDirectInput input;
+        input.m_hWnd = plat::currentGlWindow();
+        ASSERT_TRUE(input.init());
+        input.poll();
+        // Polls 100 ms apart; the events come in the middle of the frame.
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            SDL_Delay(40);
+            arriveDuringFrame(c.frames[f].events);
+            SDL_Delay(60);
+            input.poll();
+            EXPECT_EQ(input.isKeyDown(1), c.frames[f].escape) << c.name << ", poll " << f;
+            EXPECT_EQ(input.isKeyDown(31), c.frames[f].s) << c.name << ", poll " << f;
+        }
+    }
+}
+
+TEST_F(InputDevice, TapBeforeTheDeviceWasOpenedIsNotReported)
+{
+    arriveDuringFrame({{SDL_SCANCODE_ESCAPE, true, false}, {SDL_SCANCODE_ESCAPE, false, false}});
+    CiDirectInput input;
+    input.m_hWnd = plat::currentGlWindow();
+    ASSERT_TRUE(input.init());
     input.poll();
     EXPECT_EQ(input.isKeyDown(1), 0);
 }
