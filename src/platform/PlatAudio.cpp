@@ -3,6 +3,7 @@
 #include "platform/PlatPlaybackClock.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +34,13 @@ void audioCallback(void* user, Uint8* stream, int length)
     out->cursor += copied;
 }
 
+// alsa-lib reports every failed step of opening a missing card on stderr
+// ("ALSA lib confmisc.c:...", eight lines per attempt); the caller reports the
+// missing device once in its own words instead.
+void quietAlsaError(const char*, int, const char*, int, const char*, ...)
+{
+}
+
 int16_t* convertRate(const plat::Pcm* pcm, int rate, int64_t* frames)
 {
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 2, pcm->rate, AUDIO_S16SYS, 2, rate);
@@ -57,6 +65,14 @@ namespace plat {
 
 bool startAudioDriver()
 {
+    // SDL loads the same libasound this program links, so the handler holds
+    // for SDL's ALSA driver too, and stays for every later start.
+    snd_lib_error_set_handler(quietAlsaError);
+    // Only drivers that fail quietly without a sound card: PulseAudio (also
+    // served by PipeWire) and ALSA (quiet through the handler). SDL would try
+    // sndio next, which prints its own failure. SDL_AUDIODRIVER in the
+    // environment still wins over this hint.
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "pulseaudio,alsa");
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 

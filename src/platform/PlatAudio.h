@@ -1,8 +1,8 @@
 // Sound output on SDL2: the default audio driver, one device that plays a
 // decoded track from memory in its callback, and the track position in
 // milliseconds as the device has consumed it (PlaybackClock). On machines
-// without a sound card the driver or the device fails to open; callers then
-// fall back to a monotonic clock.
+// without a sound card the driver or the device fails to open, quietly (no
+// alsa-lib or sound-server messages); callers then fall back to a monotonic clock.
 #pragma once
 
 #include "platform/PlatMp3.h"
@@ -11,6 +11,8 @@ namespace plat {
 
 struct AudioOut;
 
+// The first of PulseAudio and ALSA that starts, unless SDL_AUDIODRIVER names
+// others; alsa-lib's own error messages are silenced for the whole process.
 bool startAudioDriver();
 void stopAudioDriver();
 

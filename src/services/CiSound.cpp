@@ -6,6 +6,7 @@
 #include <cstdio>
 
 bool g_soundOffline = false;
+bool g_soundSilenceReported = false;
 
 namespace {
 const int kMixRate = 44100;
@@ -60,6 +61,10 @@ void CiSound::init()
         m_pOut = plat::openAudioOut(kMixRate, kBufferFrames);
     bool mixerOk = m_offline || m_pOut != nullptr;
     ciLogLine(m_pLog, mixerOk ? "%s success to init sound system" : "%s failed to init sound system", m_tag);
+    if (!mixerOk && !g_soundSilenceReported) {
+        g_soundSilenceReported = true;
+        std::fprintf(stderr, "ostravelle: no audio device: the show plays silently\n");
+    }
 
     ciLogLine(m_pLog, "%s try to open '%s'", m_tag, m_path);
     plat::Pcm* pcm = new plat::Pcm;

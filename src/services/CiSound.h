@@ -3,7 +3,8 @@
 // in milliseconds.
 // The whole file is decoded into memory at init and played by an SDL audio
 // device. Without a device (no sound card) or without a readable file the
-// position comes from a monotonic clock started by play, silently.
+// position comes from a monotonic clock started by play, silently; a missing
+// device is told once per process on stderr.
 //
 // Offline rendering (capture, timedemo) sets g_soundOffline before the demo
 // starts: a CiSound constructed then opens no device and answers
@@ -17,6 +18,9 @@ class CiLog;
 
 // Read by the constructor into m_offline.
 extern bool g_soundOffline;
+// Set once the missing audio device has been reported on stderr, so that a
+// full-screen restart does not report it again.
+extern bool g_soundSilenceReported;
 
 class CiSound {
 public:

@@ -1,6 +1,7 @@
 // The music stream: its log lines for each outcome of driver, device and file,
-// whole-file gapless decoding, the silent monotonic clock when nothing can
-// play, the virtual clock of offline runs, and the clock step.
+// the one stderr line without a device (and no alsa-lib chatter), whole-file
+// gapless decoding, the silent monotonic clock when nothing can play, the
+// virtual clock of offline runs, and the clock step.
 #include "platform/PlatMp3.h"
 #include "services/CiSound.h"
 #include "services/CiTimer.h"
@@ -80,6 +81,46 @@ TEST(SoundStream, LogLinesForEachDriverAndFileOutcome)
                                              c.openLine,
                                              "SOND: deleting 'CiSound'"};
         EXPECT_EQ(capture.lines(), expected) << c.driver << (c.writeMusic ? " with music" : " without music");
+    }
+}
+
+TEST(SoundStream, MissingDeviceIsToldOnceAndNothingElseIsPrinted)
+{
+    const std::string kSilentLine = "ostravelle: no audio device: the show plays silently\n";
+    struct Case {
+        const char* driver;  // SDL_AUDIODRIVER; null: the program's own choice
+        bool offline;
+    } cases[] = {
+        {nullptr, false},  // what the program does; no sound card here: ALSA fails
+        {"alsa", false},
+        {"no-such-driver", false},
+        {"dummy", false},          // a device opens: nothing to tell
+        {"no-such-driver", true},  // offline opens nothing and tells nothing
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.driver)
+            setenv("SDL_AUDIODRIVER", c.driver, 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+        g_soundSilenceReported = false;
+        g_soundOffline = c.offline;
+        bool deviceOpened = false;
+        testing::internal::CaptureStderr();
+        // Twice, as a full-screen restart makes the stream anew.
+        for (int run = 0; run < 2; ++run) {
+            CiSound sound;
+            sound.init();
+            deviceOpened = sound.m_pOut != nullptr;
+        }
+        std::string printed = testing::internal::GetCapturedStderr();
+        g_soundOffline = false;
+        unsetenv("SDL_AUDIODRIVER");
+        const char* name = c.driver ? c.driver : "(default)";
+        if (c.offline || deviceOpened)
+            EXPECT_EQ(printed, "") << name;
+        else
+            EXPECT_EQ(printed, kSilentLine) << name;
     }
 }
 
