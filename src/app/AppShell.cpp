@@ -161,6 +161,9 @@ int runApp(const Options& options)
         return status;
     }
 
+    // Offline runs keep the record's 0: they never wait for a refresh.
+    window.m_vsync = options.vsync ? 1 : 0;
+
     int status = 0;
     g_keepRunning = 1;
     g_fullscreenRequest = window.m_fullscreen;

@@ -56,6 +56,10 @@ int createGlWindow(GlWindow* window)
         return 0;
     }
 
+    // Without a wait a fast GPU spins at thousands of frames per second and
+    // tears; offline runs must never wait.
+    window->m_swapInterval = plat::setSwapInterval(window->m_vsync != 0);
+
     // The screen saver and display power-saving stay off while the window exists.
     plat::enableScreenSaver(false);
     window->m_quitPosted = 0;

@@ -1,7 +1,7 @@
 // The one OpenGL window of the show and the shell's process-wide state: the
 // window record with its context, creation in the chosen size and mode (with
 // the full-screen display-mode switch and its fallback to a window),
-// destruction, the projection, and the quit request.
+// destruction, the swap interval, the projection, and the quit request.
 #pragma once
 
 #include "platform/PlatWindow.h"
@@ -21,6 +21,8 @@ struct GlWindow {
     int m_fullscreen;  // set from g_fullscreenRequest before each creation
     int m_visible;     // 0 while minimised: the loop then neither updates nor renders
     int m_quitPosted;  // a quit message waits for the loop (requestQuit, toggle)
+    int m_vsync;         // 1: swaps wait for the display's refresh (live show); 0: never wait
+    int m_swapInterval;  // what the driver granted at creation: -1 adaptive, 1, or 0
 };
 
 extern int g_setupWidth;

@@ -153,6 +153,15 @@ void swapWindow(WindowHandle window)
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
 }
 
+int setSwapInterval(bool waitForRefresh)
+{
+    if (!waitForRefresh)
+        SDL_GL_SetSwapInterval(0);
+    else if (SDL_GL_SetSwapInterval(-1) != 0)
+        SDL_GL_SetSwapInterval(1);
+    return SDL_GL_GetSwapInterval();
+}
+
 void showCursor(bool show)
 {
     SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);

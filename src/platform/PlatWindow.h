@@ -38,6 +38,11 @@ ContextHandle createContext(WindowHandle window);
 bool makeCurrent(WindowHandle window, ContextHandle context);
 void deleteContext(ContextHandle context);
 void swapWindow(WindowHandle window);
+// Swap interval of the current context. Waiting asks for adaptive vsync (a
+// late frame swaps at once instead of waiting a whole refresh) and falls back
+// to plain vsync; not waiting asks for 0. Returns the interval in force
+// afterwards: -1 adaptive, 1, or 0 (also when the driver controls none).
+int setSwapInterval(bool waitForRefresh);
 
 void showCursor(bool show);
 void enableScreenSaver(bool enable);

@@ -1,6 +1,6 @@
-// The GL window and the window's messages: creation in each mode, the refused
-// mode switch, the projection, the setup choice, minimise/restore, close and
-// the full-screen toggle.
+// The GL window and the window's messages: creation in each mode, the swap
+// interval, the refused mode switch, the projection, the setup choice,
+// minimise/restore, close and the full-screen toggle.
 #include "app/AppShell.h"
 #include "app/GlWindow.h"
 #include "platform/PlatWindow.h"
@@ -91,6 +91,21 @@ TEST_F(ShellWindow, WindowedCreationGivesTheRequestedContext)
     EXPECT_EQ(destroyGlWindow(&m_window), 1);
     EXPECT_EQ(m_window.m_hWnd, nullptr);
     EXPECT_EQ(m_window.m_hRC, nullptr);
+}
+
+TEST_F(ShellWindow, SwapIntervalFollowsTheVsyncChoice)
+{
+    // Off between two ons: a window that asked for no wait must not keep the
+    // previous one's. (The offscreen driver grants plain vsync, not adaptive.)
+    for (int vsync : {1, 0, 1}) {
+        m_window.m_vsync = vsync;
+        ASSERT_EQ(createGlWindow(&m_window), 1);
+        if (vsync)
+            EXPECT_TRUE(m_window.m_swapInterval == -1 || m_window.m_swapInterval == 1) << m_window.m_swapInterval;
+        else
+            EXPECT_EQ(m_window.m_swapInterval, 0);
+        destroyGlWindow(&m_window);
+    }
 }
 
 TEST_F(ShellWindow, RefusedModeSwitchRunsInAWindowAfterOneMessage)
