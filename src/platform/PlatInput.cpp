@@ -11,15 +11,16 @@ struct plat::InputDevice {
     bool isKeyboard;
     bool formatSet;
     Uint32 windowId;
-    uint32_t pressesRead[256];  // s_presses as of this keyboard's last read
+    uint32_t pressesRead[256];  // presses of s_presses this keyboard has reported
+    bool reportedDown[256];     // what its last read said
 };
 
 namespace {
 // Key and mouse state as the events left it; read out by the devices.
 unsigned char s_keys[256];
-// Presses per key since the process started (wrapping). A keyboard that finds
-// a count moved since its last read reports the key as down even when it is
-// already up again: a tap between two reads is not lost however long a frame is.
+// Presses per key since the process started (wrapping). A keyboard reports
+// each press it has not reported yet as down, even when the key is already up
+// again: a tap between two reads is not lost however long a frame is.
 uint32_t s_presses[256];
 int32_t s_motionX = 0;
 int32_t s_motionY = 0;
@@ -149,6 +150,7 @@ static InputDevice* createDevice(InputSystem* system, bool keyboard)
     // Presses made before the device existed (in the setup dialog, in the
     // show before a restart) are not this device's to report.
     std::memcpy(device->pressesRead, s_presses, sizeof(s_presses));
+    std::memset(device->reportedDown, 0, sizeof(device->reportedDown));
     return device;
 }
 
@@ -194,10 +196,21 @@ ReadResult readKeyboard(InputDevice* device, unsigned char state[256])
     if (!device->formatSet || !SDL_GetWindowFromID(device->windowId))
         return ReadResult::Lost;
     for (int code = 0; code < 256; ++code) {
-        bool tapped = s_presses[code] != device->pressesRead[code];
-        state[code] = tapped ? 0x80 : s_keys[code];
+        bool down;
+        if (s_presses[code] == device->pressesRead[code]) {
+            down = s_keys[code] != 0;
+        } else if (device->reportedDown[code]) {
+            // Pressed again since a read that saw it down, so released in
+            // between: this read shows the release, the next one the press.
+            // Callers that count presses by the change to down see each one.
+            down = false;
+        } else {
+            down = true;
+            ++device->pressesRead[code];
+        }
+        device->reportedDown[code] = down;
+        state[code] = down ? 0x80 : 0x00;
     }
-    std::memcpy(device->pressesRead, s_presses, sizeof(s_presses));
     return ReadResult::Ok;
 }
 

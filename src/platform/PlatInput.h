@@ -3,8 +3,9 @@
 // with bit 7 set while a key is down; the mouse as relative motion, wheel and
 // four button bytes, 16 bytes in all. A key pressed since the keyboard's last
 // read reads as down even if it was released again before the read, so short
-// taps survive slow frames. A device is bound to a window and counts as lost
-// when that window is gone.
+// taps survive slow frames; a second press that came before the first was seen
+// released reads as up once, then down. A device is bound to a window and
+// counts as lost when that window is gone.
 #pragma once
 
 #include "platform/PlatWindow.h"
@@ -41,7 +42,8 @@ bool bindWindow(InputDevice* device, WindowHandle window);
 bool reacquire(InputDevice* device);
 void releaseDevice(InputDevice* device);
 
-// Keys down now, or pressed since this device's previous read (or its creation).
+// Keys down now, or pressed since this device's previous read (or its
+// creation); every press is reported as a change to down, one per read at most.
 ReadResult readKeyboard(InputDevice* device, unsigned char state[256]);
 ReadResult readMouse(InputDevice* device, MouseState* state);
 

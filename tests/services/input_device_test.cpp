@@ -170,9 +170,12 @@ TEST_F(InputDevice, TapsShorterThanAFrameAreSeenOnceAtTenFramesPerSecond)
     } cases[] = {
         {"tap inside one frame", {{{sDown, sUp}, 0, 1}, {{}, 0, 0}, {{}, 0, 0}}},
         {"held across polls", {{{sDown}, 0, 1}, {{}, 0, 1}, {{}, 0, 1}, {{sUp}, 0, 0}, {{}, 0, 0}}},
-        {"two taps inside one frame", {{{sDown, sUp, sDown, sUp}, 0, 1}, {{}, 0, 0}}},
-        {"released and pressed again", {{{sDown}, 0, 1}, {{sUp, sDown}, 0, 1}, {{sUp}, 0, 0}}},
-        {"key repeat is no new press", {{{sDown}, 0, 1}, {{sRepeat, sRepeat, sUp}, 0, 0}}},
+        // A second press shows an up poll first, so a caller that acts on
+        // the change to down acts once per press.
+        {"taps in two frames in a row", {{{sDown, sUp}, 0, 1}, {{sDown, sUp}, 0, 0}, {{}, 0, 1}, {{}, 0, 0}}},
+        {"two taps inside one frame", {{{sDown, sUp, sDown, sUp}, 0, 1}, {{}, 0, 0}, {{}, 0, 1}, {{}, 0, 0}}},
+        {"released and pressed again", {{{sDown}, 0, 1}, {{sUp, sDown}, 0, 0}, {{}, 0, 1}, {{sUp}, 0, 0}}},
+        {"key repeat is no new press", {{{sDown}, 0, 1}, {{sRepeat, sRepeat, sUp}, 0, 0}, {{}, 0, 0}}},
         {"escape tapped while S is held",
          {{{sDown}, 0, 1}, {{escDown, escUp}, 1, 1}, {{}, 0, 1}, {{sUp}, 0, 0}}},
     };
