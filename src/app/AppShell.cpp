@@ -3,6 +3,7 @@
 #include "app/Demo.h"
 #include "app/GlWindow.h"
 #include "app/OfflineRender.h"
+#include "platform/PlatMemory.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatSetupDialog.h"
 #include "resources/AppIcon.h"
@@ -182,6 +183,10 @@ int runApp(const Options& options)
             }
         shutdownDemo();
         destroyGlWindow(&window);
+        // Every full-screen toggle tears the whole show down and builds it
+        // again: without this the freed show stays resident and the process
+        // grows by megabytes over the first toggles.
+        plat::releaseFreedMemory();
     } while (g_keepRunning);
 
     plat::videoQuit();
