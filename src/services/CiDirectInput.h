@@ -1,7 +1,7 @@
 // The demo's only input: once per frame it reads all 256 keys (PC scan codes,
 // set 1: Escape 1, S 31) and the mouse, and answers whether a key is down.
-// A key tapped between two reads is down at the next read, so Escape and S
-// work however slow the frames are.
+// A key tapped between two reads is down at the next read, and each press
+// shows as a change to down, so Escape and S work however slow the frames are.
 // Devices are opened for the GL window without exclusive access; a device
 // whose window is gone counts as lost and is bound again to the window the
 // program now draws to, or released when there is none.
