@@ -42,10 +42,10 @@ cmake --build "$BUILD" -j"$(nproc)" --target fuzzers ostravelle_keep_loaded >/de
 
 # Findings are what the targets' own checks and the sanitizers report; the
 # quarantine is kept small because one run frees everything it allocated.
-# The GL driver's own leaks are left out by name, never the program's.
+# The preload keeps the GL driver loaded until exit, so nothing of it counts
+# as leaked (see tests/support/keep_loaded.c); no leak is suppressed.
 export ASAN_OPTIONS="quarantine_size_mb=32:detect_leaks=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
-export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan-driver.supp:print_suppressions=0:${LSAN_OPTIONS:-}"
 export LD_PRELOAD="$BUILD/libostravelle_keep_loaded.so${LD_PRELOAD:+:$LD_PRELOAD}"
 
 # The data set: the normal build's, or one generated here.
