@@ -36,7 +36,9 @@ void setUpSceneLoading();
 // Writes data as data/fuzz.<ext> and loads it the way the start-up sequence
 // does: a fresh loader master, loadScene(scene, "fuzz", format, no
 // extraction), the master deleted; then the scene and the textures it loaded
-// are deleted again, so nothing grows from run to run.
+// are deleted again, so nothing grows from run to run. Loader and scene log
+// only when OSTRAVELLE_FUZZ_LOG is set (into discardingLog): a log line costs
+// a file open, which would make the runs several times slower.
 void loadSceneFile(int format, const uint8_t* data, size_t size);
 
 // Writes a width x height JPEG (3 components, or 1 when gray) with a simple
