@@ -133,10 +133,16 @@ bool setAudioTrack(AudioOut* out, const Pcm* pcm)
     return true;
 }
 
-void startAudioOut(AudioOut* out)
+void startAudioOut(AudioOut* out, int startMs)
 {
-    if (out)
-        SDL_PauseAudioDevice(out->device, 0);
+    if (!out)
+        return;
+    int64_t startFrame = startMs > 0 ? static_cast<int64_t>(startMs) * out->rate / 1000 : 0;
+    SDL_LockAudioDevice(out->device);
+    out->cursor = startFrame < out->frames ? startFrame : out->frames;
+    out->clock.startAt(startMs);
+    SDL_UnlockAudioDevice(out->device);
+    SDL_PauseAudioDevice(out->device, 0);
 }
 
 int audioPositionMs(AudioOut* out)

@@ -22,7 +22,9 @@ AudioOut* openAudioOut(int rate, int bufferFrames);
 // Hands the track to the device (converted to its rate when needed); the
 // device does not own it. Null detaches it.
 bool setAudioTrack(AudioOut* out, const Pcm* pcm);
-void startAudioOut(AudioOut* out);
+// Starts playback at `startMs` into the track: the device hands over samples
+// from there and the position counts on from there.
+void startAudioOut(AudioOut* out, int startMs);
 int audioPositionMs(AudioOut* out);
 void closeAudioOut(AudioOut* out);
 

@@ -7,7 +7,8 @@
 // device before the latest callback, plus the time since that callback (at
 // most one buffer period), minus one buffer of output latency; it never goes
 // backwards, and it keeps running through the silence after the track's end.
-// Without a device: the time since start().
+// Without a device: the time since start(). Either way the count can begin at
+// a point inside the track (startAt): the position then runs from there.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,9 @@ public:
     void reset(int rate, int bufferFrames);
     // Monotonic mode: counts from this moment.
     void startMonotonic(int64_t nowNs);
+    // The track position the count begins at; set after reset, before the
+    // first callback or startMonotonic.
+    void startAt(int ms);
 
     // Called by the audio callback, which is about to hand over `frames`.
     void onCallback(int64_t frames, int64_t nowNs);
@@ -35,6 +39,7 @@ public:
     int64_t m_framesBefore;  // handed before the latest callback
     int64_t m_framesLatest;  // handed by the latest callback
     int64_t m_latestNs;      // time of the latest callback, or of start()
+    int m_startMs;           // where in the track the count began
     int m_lastMs;            // last answer, so the position never goes back
 };
 

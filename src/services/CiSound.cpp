@@ -15,7 +15,7 @@ const int kBufferFrames = 1024;
 
 CiSound::CiSound()
     : m_stream(nullptr), m_pLog(nullptr), m_driverStarted(false), m_pOut(nullptr), m_playing(false),
-      m_offline(g_soundOffline), m_virtualTimeMs(0)
+      m_offline(g_soundOffline), m_virtualTimeMs(0), m_startMs(0)
 {
     std::snprintf(m_path, sizeof(m_path), "%s", "vigildnb.mp3");
     std::snprintf(m_tag, sizeof(m_tag), "%s", "SOND:");
@@ -89,15 +89,17 @@ void CiSound::play()
     m_playing = true;
     if (m_offline)
         return;
-    if (m_pOut && m_stream)
-        plat::startAudioOut(m_pOut);
-    else
+    if (m_pOut && m_stream) {
+        plat::startAudioOut(m_pOut, m_startMs);
+    } else {
+        m_fallbackClock.startAt(m_startMs);
         m_fallbackClock.startMonotonic(plat::monotonicNs());
+    }
 }
 
 int CiSound::getTimeMs()
 {
-    if (m_offline)
+    if (m_offline || !m_playing)
         return m_virtualTimeMs;
     if (m_pOut && m_stream)
         return plat::audioPositionMs(m_pOut);

@@ -8,7 +8,10 @@
 //
 // Offline rendering (capture, timedemo) sets g_soundOffline before the demo
 // starts: a CiSound constructed then opens no device and answers
-// m_virtualTimeMs, which the offline renderer sets before each frame.
+// m_virtualTimeMs, which the offline renderer sets before each frame. Before
+// play the live stream answers m_virtualTimeMs too, so that the frames before
+// a later start (m_startMs) can be replayed on a virtual clock; play then
+// starts the music, and its position, at m_startMs.
 #pragma once
 
 #include "platform/PlatAudio.h"
@@ -43,4 +46,5 @@ public:
     bool m_playing;
     bool m_offline;
     int m_virtualTimeMs;
+    int m_startMs;            // where in the track play starts
 };

@@ -113,3 +113,26 @@ TEST(PlatformPlaybackClock, MonotonicFallbackCountsFromStartAndKeepsRunning)
     // A time before the last answer keeps the last answer.
     EXPECT_EQ(clock.positionMs(start), 600000);
 }
+
+TEST(PlatformPlaybackClock, CountsOnFromALaterStartInEitherMode)
+{
+    const int startMs = 34000;
+    // Device: from the start point, never earlier, then what was heard since.
+    plat::PlaybackClock device;
+    device.reset(kRate, kBuffer);
+    device.startAt(startMs);
+    EXPECT_EQ(device.positionMs(0), startMs);  // before the first callback
+    for (int i = 0; i < 100; ++i)
+        device.onCallback(kBuffer, i * kPeriodNs);
+    int64_t heard = 99 * kBuffer - kBuffer;  // handed before the latest callback, less the queued buffer
+    EXPECT_EQ(device.positionMs(99 * kPeriodNs), startMs + framesToMs(heard));
+
+    // No device: the monotonic count from the start point.
+    plat::PlaybackClock silent;
+    silent.reset(kRate, kBuffer);
+    silent.startAt(startMs);
+    silent.startMonotonic(500 * kMs);
+    EXPECT_EQ(silent.positionMs(500 * kMs), startMs);
+    EXPECT_EQ(silent.positionMs(2500 * kMs), startMs + 2000);
+    EXPECT_EQ(silent.positionMs(kMs), startMs + 2000);  // never back
+}

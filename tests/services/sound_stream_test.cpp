@@ -1,7 +1,7 @@
 // The music stream: its log lines for each outcome of driver, device and file,
 // the one stderr line without a device (and no alsa-lib chatter), whole-file
-// gapless decoding, the silent monotonic clock when nothing can play, the
-// virtual clock of offline runs, and the clock step.
+// gapless decoding, the silent monotonic clock when nothing can play, a later
+// start point, the virtual clock of offline runs, and the clock step.
 #include "platform/PlatMp3.h"
 #include "services/CiSound.h"
 #include "services/CiTimer.h"
@@ -152,6 +152,38 @@ TEST(SoundStream, WithoutMusicTheSilentClockRunsFromPlay)
     int second = sound.getTimeMs();
     EXPECT_GE(second - first, 50);
     EXPECT_LT(second - first, 1000);
+}
+
+TEST(SoundStream, PlayStartsTheClockAtTheStartTime)
+{
+    TempDir dir;
+    std::system("mkdir -p data");
+    bool haveMusic = makeMp3("data/vigildnb.mp3", 44100, 2, 3.0);
+    // Without a device (silent clock) and, when a track can be made, on SDL's dummy device.
+    struct Case {
+        const char* driver;
+        bool needsMusic;
+    } cases[] = {{"no-such-driver", false}, {"dummy", true}};
+    for (const Case& c : cases) {
+        if (c.needsMusic && !haveMusic)
+            continue;
+        LogCapture capture;
+        CiSound sound;
+        initLines(&sound, &capture, c.driver);
+        EXPECT_EQ(sound.m_pOut != nullptr, c.needsMusic) << c.driver;
+        // Before play the position is the replay's virtual time.
+        sound.m_virtualTimeMs = 1983;
+        EXPECT_EQ(sound.getTimeMs(), 1983) << c.driver;
+        sound.m_startMs = 2000;
+        auto start = std::chrono::steady_clock::now();
+        sound.play();
+        EXPECT_GE(sound.getTimeMs(), 2000) << c.driver;
+        sleepMs(200);
+        int ms = sound.getTimeMs();
+        double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(ms, 2000) << c.driver;
+        EXPECT_LE(ms, 2000 + elapsed + 1.0) << c.driver;
+    }
 }
 
 TEST(SoundStream, DecodesWholeFileGaplessIntoStereo)
