@@ -3,6 +3,7 @@
 #include "app/Demo.h"
 #include "app/GlWindow.h"
 #include "app/OfflineRender.h"
+#include "app/ShowReplay.h"
 #include "platform/PlatMemory.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatSetupDialog.h"
@@ -164,6 +165,10 @@ int runApp(const Options& options)
 
     // Offline runs keep the record's 0: they never wait for a refresh.
     window.m_vsync = options.vsync ? 1 : 0;
+
+    // A restart after a full-screen toggle starts at the same music time again.
+    g_startAtMs = static_cast<int>(options.startAtMs);
+    g_replayFps = 60;
 
     int status = 0;
     g_keepRunning = 1;

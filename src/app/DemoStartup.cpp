@@ -6,6 +6,7 @@
 
 #include "app/DemoTimeline.h"
 #include "app/GlWindow.h"
+#include "app/ShowReplay.h"
 #include "assets/CiLoaderMaster.h"
 #include "platform/PlatWindow.h"
 #include "render/CiHelpGL.h"
@@ -218,6 +219,8 @@ bool initDemo(GlWindow* window)
     g_pTimer->m_pSound = g_pSound;
     g_pTimer->init();
 
+    // --start-at: the frames before it, drawn nowhere, before the music starts there.
+    replayToStart(window);
     g_pSound->play();
     g_pLog->write("LOOP: +++ joining loop");
     return true;

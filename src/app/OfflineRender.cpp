@@ -1,33 +1,45 @@
+// Offline rendering: the render loop on the virtual clock, read-back, the
+// writer thread, ffmpeg, TGA frames and the timedemo figures. See
+// OfflineRender.h.
 #include "app/OfflineRender.h"
 
+#include "app/CiFrameRing.h"
 #include "app/Demo.h"
+#include "app/DemoTimeline.h"
 #include "app/GlWindow.h"
 #include "assets/CiDataPath.h"
 #include "platform/PlatEvents.h"
+#include "platform/PlatGl.h"
 #include "platform/PlatMessageBox.h"
 #include "services/CiRandom.h"
 #include "services/CiSound.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
 
 namespace {
-// The show closes itself a little after 233 s; a run that is never told to
-// stop ends here at the latest.
+// The show closes itself a little after 233 s.
 const int64_t kShowEndMs = 233000;
-const int64_t kGuardMs = 240000;
+// Frames in flight between renderer and writer: enough to ride out a slow
+// frame on either side, few enough to stay small at 8K.
+const int kRingFrames = 3;
 
 double nearestRank(const std::vector<double>& sorted, double fraction)
 {
@@ -37,6 +49,14 @@ double nearestRank(const std::vector<double>& sorted, double fraction)
     if (rank < 1)
         rank = 1;
     return sorted[std::min(rank, sorted.size()) - 1];
+}
+
+const char* sceneName(int slot)
+{
+    for (const DemoSceneLoad& load : g_sceneLoads)
+        if (load.m_slot == slot)
+            return load.m_name;
+    return "?";
 }
 
 bool writeAll(int fd, const unsigned char* data, size_t size)
@@ -63,13 +83,13 @@ struct Encoder {
 bool startEncoder(Encoder* encoder, const std::vector<std::string>& arguments)
 {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return false;
+    // A bigger pipe means fewer hand-overs per frame; the default is fine too.
+    fcntl(pipeFds[1], F_SETPIPE_SZ, 1 << 20);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[1]);
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -126,19 +146,124 @@ bool makeFolder(const char* path)
     return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Handles what the offline run can receive: closing (Ctrl+C) stops it.
-void drainEvents(GlWindow* window)
-{
-    plat::Event event;
-    while (plat::peekEvent(window->m_hWnd, &event))
-        if (event.kind == plat::EventKind::Close)
-            requestQuit(window);
-}
-}
+// Reads finished frames back as B G R A, bottom row first. With pixel buffer
+// objects the read of frame k is only started after it is rendered and its
+// bytes are taken one frame later, so the copy out of the framebuffer overlaps
+// the next frame's work; without them glReadPixels reads straight into memory.
+class FrameReadback {
+public:
+    bool create(int width, int height)
+    {
+        m_width = width;
+        m_height = height;
+        m_bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        if (!plat::glExtensionSupported("GL_ARB_pixel_buffer_object"))
+            return false;
+        m_genBuffers = reinterpret_cast<PFNGLGENBUFFERSPROC>(plat::glProcAddress("glGenBuffers"));
+        m_deleteBuffers = reinterpret_cast<PFNGLDELETEBUFFERSPROC>(plat::glProcAddress("glDeleteBuffers"));
+        m_bindBuffer = reinterpret_cast<PFNGLBINDBUFFERPROC>(plat::glProcAddress("glBindBuffer"));
+        m_bufferData = reinterpret_cast<PFNGLBUFFERDATAPROC>(plat::glProcAddress("glBufferData"));
+        m_mapBuffer = reinterpret_cast<PFNGLMAPBUFFERPROC>(plat::glProcAddress("glMapBuffer"));
+        m_unmapBuffer = reinterpret_cast<PFNGLUNMAPBUFFERPROC>(plat::glProcAddress("glUnmapBuffer"));
+        if (!m_genBuffers || !m_deleteBuffers || !m_bindBuffer || !m_bufferData || !m_mapBuffer || !m_unmapBuffer)
+            return false;
+        m_genBuffers(2, m_buffers);
+        for (GLuint buffer : m_buffers) {
+            m_bindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
+            m_bufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(m_bytes), nullptr, GL_STREAM_READ);
+        }
+        // Nothing else in the show may read pixels into a buffer object.
+        m_bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        m_usePbo = true;
+        return true;
+    }
 
-int64_t virtualFrameMs(int64_t frame, int fps)
+    void destroy()
+    {
+        if (m_usePbo)
+            m_deleteBuffers(2, m_buffers);
+        m_usePbo = false;
+    }
+
+    bool usesBufferObjects() const { return m_usePbo; }
+
+    // Starts the read of the current frame into buffer object `index`.
+    void start(int index)
+    {
+        m_bindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[index]);
+        glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        m_bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    }
+
+    // Copies what start(index) read into `dest`.
+    bool finish(int index, unsigned char* dest)
+    {
+        m_bindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[index]);
+        const void* mapped = m_mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
+        if (mapped)
+            std::memcpy(dest, mapped, m_bytes);
+        bool ok = mapped && m_unmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
+        m_bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        return ok;
+    }
+
+    // Reads the current frame straight into `dest`.
+    void readNow(unsigned char* dest) { glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, dest); }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    size_t m_bytes = 0;
+    bool m_usePbo = false;
+    GLuint m_buffers[2] = {0, 0};
+    PFNGLGENBUFFERSPROC m_genBuffers = nullptr;
+    PFNGLDELETEBUFFERSPROC m_deleteBuffers = nullptr;
+    PFNGLBINDBUFFERPROC m_bindBuffer = nullptr;
+    PFNGLBUFFERDATAPROC m_bufferData = nullptr;
+    PFNGLMAPBUFFERPROC m_mapBuffer = nullptr;
+    PFNGLUNMAPBUFFERPROC m_unmapBuffer = nullptr;
+};
+
+// The writer thread's side: every frame of the ring goes to ffmpeg's pipe or
+// into a TGA file. After a failure it only empties the ring, so the render
+// thread never waits for a writer that has stopped.
+struct FrameWriter {
+    CiFrameRing* ring = nullptr;
+    int pipe = -1;                 // video: ffmpeg's input
+    const char* folder = nullptr;  // else: the frame folder
+    int width = 0;
+    int height = 0;
+    std::atomic<bool> failed{false};
+    int64_t failedFrame = -1;
+};
+
+void runWriter(FrameWriter* writer)
 {
-    return frame * 1000 / fps;
+    std::vector<unsigned char> bgr(writer->pipe < 0 ? static_cast<size_t>(writer->width) *
+                                                          static_cast<size_t>(writer->height) * 3
+                                                    : 0);
+    int64_t frame = 0;
+    unsigned char* data = nullptr;
+    while (writer->ring->take(&frame, &data)) {
+        if (!writer->failed.load()) {
+            bool ok;
+            if (writer->pipe >= 0) {
+                ok = writeAll(writer->pipe, data, writer->ring->m_frameBytes);
+            } else {
+                bgraToBgr(data, bgr.size() / 3, bgr.data());
+                char path[4096];
+                std::snprintf(path, sizeof(path), "%s/frame_%06lld.tga", writer->folder,
+                              static_cast<long long>(frame));
+                ok = writeTga(path, writer->width, writer->height, bgr.data());
+            }
+            if (!ok) {
+                writer->failedFrame = frame;
+                writer->failed.store(true);
+            }
+        }
+        writer->ring->release();
+    }
+}
 }
 
 FrameStats computeFrameStats(const std::vector<double>& frameMs, double seconds)
@@ -166,6 +291,30 @@ std::string formatTimedemo(const FrameStats& stats)
     return line;
 }
 
+std::vector<std::string> formatSceneLines(const std::vector<double>& frameMs, const std::vector<int>& frameScene)
+{
+    std::vector<int> order;
+    std::vector<std::vector<double>> times;
+    for (size_t i = 0; i < frameMs.size() && i < frameScene.size(); ++i) {
+        size_t at = static_cast<size_t>(std::find(order.begin(), order.end(), frameScene[i]) - order.begin());
+        if (at == order.size()) {
+            order.push_back(frameScene[i]);
+            times.emplace_back();
+        }
+        times[at].push_back(frameMs[i]);
+    }
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < order.size(); ++i) {
+        FrameStats stats = computeFrameStats(times[i], 0.0);
+        char line[256];
+        std::snprintf(line, sizeof(line), "scene %s frames=%lld median_ms=%.3f p99_ms=%.3f max_ms=%.3f",
+                      sceneName(order[i]), static_cast<long long>(stats.frames), stats.medianMs, stats.p99Ms,
+                      stats.maxMs);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 bool writeTga(const char* path, int width, int height, const unsigned char* bgrRows)
 {
     FILE* file = std::fopen(path, "wb");
@@ -185,23 +334,49 @@ bool writeTga(const char* path, int width, int height, const unsigned char* bgrR
     return std::fclose(file) == 0 && ok;
 }
 
-std::vector<std::string> ffmpegArguments(const char* outputPath, int width, int height, int fps,
-                                         const char* soundtrack)
+void bgraToBgr(const unsigned char* bgra, size_t pixels, unsigned char* bgr)
+{
+    for (size_t i = 0; i < pixels; ++i) {
+        bgr[0] = bgra[0];
+        bgr[1] = bgra[1];
+        bgr[2] = bgra[2];
+        bgra += 4;
+        bgr += 3;
+    }
+}
+
+std::vector<std::string> ffmpegArguments(const char* outputPath, const VideoSettings& settings)
 {
     char size[32];
-    std::snprintf(size, sizeof(size), "%dx%d", width, height);
+    std::snprintf(size, sizeof(size), "%dx%d", settings.width, settings.height);
     std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                                          "-f", "rawvideo", "-pixel_format", "bgr24", "-video_size", size,
-                                          "-framerate", std::to_string(fps), "-i", "pipe:0"};
-    if (soundtrack) {
+                                          "-f", "rawvideo", "-pixel_format", settings.bgra ? "bgra" : "bgr24",
+                                          "-video_size", size, "-framerate", std::to_string(settings.fps),
+                                          "-i", "pipe:0"};
+    if (settings.soundtrack) {
+        // The sound starts where the first frame is: frame k is k / fps seconds in.
+        if (settings.firstFrame > 0) {
+            char start[64];
+            std::snprintf(start, sizeof(start), "%.6f",
+                          static_cast<double>(settings.firstFrame) / static_cast<double>(settings.fps));
+            arguments.insert(arguments.end(), {"-ss", start});
+        }
         // "file:" keeps ffmpeg from reading a name as a protocol or an option.
         arguments.push_back("-i");
-        arguments.push_back(std::string("file:") + soundtrack);
+        arguments.push_back(std::string("file:") + settings.soundtrack);
     }
     arguments.insert(arguments.end(), {"-map", "0:v"});
-    if (soundtrack)
+    if (settings.soundtrack)
         arguments.insert(arguments.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "192k", "-shortest"});
-    arguments.insert(arguments.end(), {"-vf", "vflip", "-c:v", "libx264", "-preset", "medium", "-crf", "18",
+    // Frames come bottom row first; x264's 4:2:0 needs even sides, so an odd
+    // size loses its last column or row.
+    std::string filter = "vflip";
+    if (settings.width % 2 != 0 || settings.height % 2 != 0)
+        filter += ",crop=" + std::to_string(settings.width & ~1) + ":" + std::to_string(settings.height & ~1) +
+                  ":0:0";
+    arguments.insert(arguments.end(), {"-vf", filter, "-c:v", "libx264", "-preset",
+                                       settings.preset ? settings.preset : CAPTURE_DEFAULT_PRESET, "-crf",
+                                       std::to_string(settings.crf >= 0 ? settings.crf : CAPTURE_DEFAULT_CRF),
                                        "-pix_fmt", "yuv420p"});
     arguments.push_back(std::string("file:") + outputPath);
     return arguments;
@@ -213,6 +388,8 @@ int runOffline(const Options& options, GlWindow* window)
     g_soundOffline = true;
     g_fixedSeedSet = options.seedGiven;
     g_fixedSeed = options.seed;
+    g_startAtMs = static_cast<int>(options.startAtMs);
+    g_replayFps = options.fps;
     g_keepRunning = 1;
     window->m_fullscreen = 0;
 
@@ -226,6 +403,7 @@ int runOffline(const Options& options, GlWindow* window)
     const int width = window->m_width;
     const int height = window->m_height;
     const int64_t endMs = options.stopAtMs >= 0 ? options.stopAtMs : kShowEndMs;
+    const int64_t firstFrame = firstFrameAt(options.startAtMs, options.fps);
     int status = 0;
 
     Encoder encoder;
@@ -236,8 +414,13 @@ int runOffline(const Options& options, GlWindow* window)
         const char* soundtrack = stat(track.c_str(), &info) == 0 ? track.c_str() : nullptr;
         if (!soundtrack)
             std::fprintf(stderr, "ostravelle: %s not found, the video has no sound\n", track.c_str());
+        if (width % 2 != 0 || height % 2 != 0)
+            std::fprintf(stderr, "ostravelle: the video is %dx%d: x264 needs even sides\n", width & ~1,
+                         height & ~1);
+        VideoSettings settings = {width, height, options.fps, true, options.crf, options.preset, soundtrack,
+                                  firstFrame};
         oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
-        if (!startEncoder(&encoder, ffmpegArguments(options.capturePath, width, height, options.fps, soundtrack))) {
+        if (!startEncoder(&encoder, ffmpegArguments(options.capturePath, settings))) {
             std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
             std::signal(SIGPIPE, oldPipeHandler);
             destroyGlWindow(window);
@@ -249,21 +432,58 @@ int runOffline(const Options& options, GlWindow* window)
         return 1;
     }
 
-    std::vector<unsigned char> pixels(capture ? static_cast<size_t>(width) * static_cast<size_t>(height) * 3 : 0);
-    std::vector<double> frameMs;
-    typedef std::chrono::steady_clock Clock;
-    Clock::time_point runStart = Clock::now();
+    CiFrameRing ring;
+    FrameWriter writer;
+    writer.ring = &ring;
+    writer.pipe = video ? encoder.input : -1;
+    writer.folder = options.capturePath;
+    writer.width = width;
+    writer.height = height;
+    std::thread writerThread;
+    FrameReadback readback;
+    if (capture) {
+        if (!ring.create(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, kRingFrames)) {
+            std::fprintf(stderr, "ostravelle: no memory for %dx%d frames\n", width, height);
+            finishEncoder(&encoder);
+            destroyGlWindow(window);
+            return 1;
+        }
+        writerThread = std::thread(runWriter, &writer);
+    }
 
+    std::vector<double> frameMs;
+    std::vector<int> frameScene;
+    typedef std::chrono::steady_clock Clock;
+
+    // initDemo replays the frames before --start-at (drawing nothing).
     if (!initDemo(window))
         requestQuit(window);
-    runStart = Clock::now();
 
-    for (int64_t frame = 0; !window->m_quitPosted; ++frame) {
+    if (capture) {
+        readback.create(width, height);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // The finished frame is wherever it was drawn: the back buffer of a
+        // window, the one buffer of SDL's offscreen surface.
+        GLint drawBuffer = GL_BACK;
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        glReadBuffer(static_cast<GLenum>(drawBuffer));
+    }
+    Clock::time_point runStart = Clock::now();
+
+    int64_t pending = -1;  // frame whose read-back was started and not yet taken
+    int64_t readFailedFrame = -1;
+    auto takePending = [&]() {
+        if (readback.finish(static_cast<int>(pending & 1), ring.acquire()))
+            ring.submit(pending);
+        else
+            readFailedFrame = pending;
+    };
+    for (int64_t frame = firstFrame; !window->m_quitPosted; ++frame) {
         int64_t ms = virtualFrameMs(frame, options.fps);
-        if ((options.stopAtMs >= 0 && ms > options.stopAtMs) || ms > kGuardMs)
+        if ((options.stopAtMs >= 0 && ms > options.stopAtMs) || ms > REPLAY_GUARD_MS)
             break;
-        drainEvents(window);
-        if (window->m_quitPosted)
+        drainOfflineEvents(window);
+        if (window->m_quitPosted || writer.failed.load() || readFailedFrame >= 0)
             break;
         if (g_pSound)
             g_pSound->m_virtualTimeMs = static_cast<int>(ms);
@@ -271,46 +491,45 @@ int runOffline(const Options& options, GlWindow* window)
         Clock::time_point frameStart = Clock::now();
         updateFrame();
         renderFrame();
-        if (capture) {
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            // The finished frame is wherever it was drawn: the back buffer of a
-            // window, the one buffer of SDL's offscreen surface.
-            GLint drawBuffer = GL_BACK;
-            glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
-            glReadBuffer(static_cast<GLenum>(drawBuffer));
-            glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+        if (capture && readback.usesBufferObjects()) {
+            readback.start(static_cast<int>(frame & 1));
+            if (pending >= 0)
+                takePending();
+            pending = frame;
+        } else if (capture) {
+            readback.readNow(ring.acquire());
+            ring.submit(frame);
         } else {
             glFinish();
         }
         plat::swapWindow(window->m_hWnd);
         frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
-
-        if (capture) {
-            bool written;
-            if (video) {
-                written = writeAll(encoder.input, pixels.data(), pixels.size());
-            } else {
-                char path[4096];
-                std::snprintf(path, sizeof(path), "%s/frame_%06lld.tga", options.capturePath,
-                              static_cast<long long>(frame));
-                written = writeTga(path, width, height, pixels.data());
-            }
-            if (!written) {
-                std::fprintf(stderr, "\nostravelle: writing frame %lld failed\n", static_cast<long long>(frame));
-                status = 1;
-                break;
-            }
-            if (frame % 30 == 0)
-                showProgress(ms, endMs, false);
-        }
+        frameScene.push_back(g_currentScene);
+        if (capture && frame % 30 == 0)
+            showProgress(ms, endMs, false);
+    }
+    if (pending >= 0 && !writer.failed.load() && readFailedFrame < 0)
+        takePending();
+    if (capture) {
+        ring.close();
+        writerThread.join();
     }
     double seconds = std::chrono::duration<double>(Clock::now() - runStart).count();
 
+    readback.destroy();
     shutdownDemo();
     destroyGlWindow(window);
 
-    if (capture) {
-        int64_t lastMs = frameMs.empty() ? 0 : virtualFrameMs(static_cast<int64_t>(frameMs.size()) - 1, options.fps);
+    if (readFailedFrame >= 0) {
+        std::fprintf(stderr, "\nostravelle: reading frame %lld back failed\n",
+                     static_cast<long long>(readFailedFrame));
+        status = 1;
+    } else if (writer.failed.load()) {
+        std::fprintf(stderr, "\nostravelle: writing frame %lld failed\n", static_cast<long long>(writer.failedFrame));
+        status = 1;
+    } else if (capture) {
+        int64_t lastMs = frameMs.empty() ? 0 : virtualFrameMs(firstFrame + static_cast<int64_t>(frameMs.size()) - 1,
+                                                                options.fps);
         showProgress(lastMs, endMs, true);
     }
     if (video) {
@@ -320,8 +539,11 @@ int runOffline(const Options& options, GlWindow* window)
         }
         std::signal(SIGPIPE, oldPipeHandler);
     }
-    if (options.timedemo)
+    if (options.timedemo) {
         std::printf("%s\n", formatTimedemo(computeFrameStats(frameMs, seconds)).c_str());
+        for (const std::string& line : formatSceneLines(frameMs, frameScene))
+            std::printf("%s\n", line.c_str());
+    }
     g_soundOffline = false;
     return status;
 }

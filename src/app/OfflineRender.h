@@ -1,20 +1,25 @@
 // Offline rendering of the show: --capture (TGA frames into a folder, or a
 // video with the soundtrack through ffmpeg) and --timedemo (frame-time
-// figures). The music clock is virtual: frame k reads floor(k * 1000 / fps) ms
-// for every read in that frame; no sound device is opened and no real time
-// reaches the show. Message boxes go to standard error.
+// figures, in all and per scene). The music clock is virtual: frame k reads
+// floor(k * 1000 / fps) ms for every read in that frame; no sound device is
+// opened and no real time reaches the show. Message boxes go to standard
+// error. With --start-at the frames before the start are replayed unseen
+// (app/ShowReplay) and files keep the whole show's frame numbers.
+//
+// A capture is a pipeline: the render thread renders frame k and starts its
+// read-back (into a pixel buffer object where the driver has them) while a
+// writer thread hands earlier frames to ffmpeg or writes them as TGA files,
+// through a small ring of frame buffers.
 #pragma once
 
 #include "app/Options.h"
+#include "app/ShowReplay.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct GlWindow;
-
-// Music time of frame k on the virtual clock.
-int64_t virtualFrameMs(int64_t frame, int fps);
 
 struct FrameStats {
     int64_t frames;
@@ -28,15 +33,35 @@ struct FrameStats {
 
 // Figures of a run from its frame times (nearest-rank percentiles).
 FrameStats computeFrameStats(const std::vector<double>& frameMs, double seconds);
-// The one line --timedemo prints.
+// The one line --timedemo prints first.
 std::string formatTimedemo(const FrameStats& stats);
+// The lines after it: one per scene shown, in order of first appearance, from
+// each frame's time and the scene slot it showed.
+std::vector<std::string> formatSceneLines(const std::vector<double>& frameMs, const std::vector<int>& frameScene);
 
 // Writes an uncompressed 24-bit TGA from rows bottom row first, B G R.
 bool writeTga(const char* path, int width, int height, const unsigned char* bgrRows);
+// B G R A pixels to B G R.
+void bgraToBgr(const unsigned char* bgra, size_t pixels, unsigned char* bgr);
+
+// Video settings. The defaults were chosen by measuring whole captures on a
+// two-core machine: see the README's capture section.
+const int CAPTURE_DEFAULT_CRF = 18;
+const char* const CAPTURE_DEFAULT_PRESET = "veryfast";
+
+struct VideoSettings {
+    int width;               // of the frames handed over
+    int height;
+    int fps;
+    bool bgra;               // frames are B G R A (else B G R), bottom row first
+    int crf;
+    const char* preset;
+    const char* soundtrack;  // null: a video without sound
+    int64_t firstFrame;      // the video starts at this frame; the sound at its time
+};
 
 // The ffmpeg command line for a video capture (program name first).
-std::vector<std::string> ffmpegArguments(const char* outputPath, int width, int height, int fps,
-                                         const char* soundtrack);
+std::vector<std::string> ffmpegArguments(const char* outputPath, const VideoSettings& settings);
 
 // Runs the show offline in `window` (not yet created); returns the exit status.
 int runOffline(const Options& options, GlWindow* window);

@@ -61,4 +61,9 @@ void* glProcAddress(const char* name)
     return SDL_GL_GetProcAddress(name);
 }
 
+bool glExtensionSupported(const char* name)
+{
+    return SDL_GL_ExtensionSupported(name) == SDL_TRUE;
+}
+
 } // namespace plat

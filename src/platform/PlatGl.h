@@ -13,5 +13,7 @@ void closeHiddenGlContext();
 
 // Address of a GL entry point (extension functions), or null.
 void* glProcAddress(const char* name);
+// True when the current context offers the named extension.
+bool glExtensionSupported(const char* name);
 
 } // namespace plat

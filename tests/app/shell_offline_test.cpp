@@ -1,5 +1,6 @@
-// The offline renderer's pieces: the virtual clock, the timedemo figures and
-// line, TGA frames, and the ffmpeg command line.
+// The offline renderer's pieces: the virtual clock and the first frame of a
+// later start, the timedemo figures and lines, TGA frames, and the ffmpeg
+// command line.
 #include "app/OfflineRender.h"
 #include "support/TestSupport.h"
 
@@ -70,20 +71,109 @@ TEST(ShellOffline, TgaFrameIsUncompressedBottomUpBgr)
     EXPECT_FALSE(writeTga("no/such/folder/f.tga", 3, 2, rows));
 }
 
+TEST(ShellOffline, FirstFrameAtIsTheFirstFrameAtOrAfterTheTime)
+{
+    struct {
+        int64_t ms;
+        int fps;
+        int64_t frame;
+    } cases[] = {
+        {0, 60, 0},     {1, 60, 1},         {16, 60, 1},        {17, 60, 2},       {1000, 60, 60},
+        {10000, 60, 600}, {34000, 20, 680}, {10001, 20, 201},   {999, 7, 7},       {1001, 7, 8},
+        {232999, 60, 13980}, {5, 1000, 5},
+    };
+    for (const auto& c : cases) {
+        int64_t k = firstFrameAt(c.ms, c.fps);
+        EXPECT_EQ(k, c.frame) << c.ms << " @ " << c.fps;
+        // The defining property: frame k is at or after the time, frame k - 1 before it.
+        EXPECT_GE(virtualFrameMs(k, c.fps), c.ms) << c.ms << " @ " << c.fps;
+        if (k > 0) {
+            EXPECT_LT(virtualFrameMs(k - 1, c.fps), c.ms) << c.ms << " @ " << c.fps;
+        }
+    }
+}
+
+TEST(ShellOffline, SceneLinesFollowFirstAppearance)
+{
+    // sunstar (3), kind (5), sunstar again, then boxen (6).
+    std::vector<double> times = {4, 2, 9, 1, 3, 5, 7};
+    std::vector<int> scenes = {3, 3, 5, 5, 3, 6, 5};
+    EXPECT_EQ(formatSceneLines(times, scenes),
+              (std::vector<std::string>{"scene sunstar frames=3 median_ms=3.000 p99_ms=4.000 max_ms=4.000",
+                                        "scene kind frames=3 median_ms=7.000 p99_ms=9.000 max_ms=9.000",
+                                        "scene boxen frames=1 median_ms=5.000 p99_ms=5.000 max_ms=5.000"}));
+    EXPECT_TRUE(formatSceneLines({}, {}).empty());
+}
+
+TEST(ShellOffline, BgraBecomesBgr)
+{
+    const unsigned char bgra[] = {1, 2, 3, 255, 4, 5, 6, 0};
+    unsigned char bgr[6] = {};
+    bgraToBgr(bgra, 2, bgr);
+    EXPECT_EQ(std::vector<unsigned char>(bgr, bgr + 6), (std::vector<unsigned char>{1, 2, 3, 4, 5, 6}));
+}
+
+namespace {
+VideoSettings videoSettings(int width, int height, int fps, const char* soundtrack)
+{
+    return VideoSettings{width, height, fps, true, -1, nullptr, soundtrack, 0};
+}
+
+// The word after `option` in the command line, or "" when it is not there.
+std::string valueOf(const std::vector<std::string>& args, const std::string& option)
+{
+    auto it = std::find(args.begin(), args.end(), option);
+    return it != args.end() && it + 1 != args.end() ? *(it + 1) : "";
+}
+}
+
 TEST(ShellOffline, FfmpegGetsFileNamesNeverOptionsOrProtocols)
 {
-    std::vector<std::string> args = ffmpegArguments("-rm.mp4", 640, 480, 30, "data/vigildnb.mp3");
+    std::vector<std::string> args = ffmpegArguments("-rm.mp4", videoSettings(640, 480, 30, "data/vigildnb.mp3"));
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(args.front(), "ffmpeg");
     EXPECT_EQ(args.back(), "file:-rm.mp4");
     auto has = [&](const std::string& word) { return std::find(args.begin(), args.end(), word) != args.end(); };
-    EXPECT_TRUE(has("640x480"));
-    EXPECT_TRUE(has("30"));
+    EXPECT_EQ(valueOf(args, "-video_size"), "640x480");
+    EXPECT_EQ(valueOf(args, "-framerate"), "30");
+    EXPECT_EQ(valueOf(args, "-pixel_format"), "bgra");
     EXPECT_TRUE(has("file:data/vigildnb.mp3"));
     EXPECT_TRUE(has("-shortest"));
+    EXPECT_FALSE(has("-ss"));  // from the start, the sound needs no seek
 
-    std::vector<std::string> silent = ffmpegArguments("rtmp://host/x.mkv", 800, 600, 60, nullptr);
+    std::vector<std::string> silent = ffmpegArguments("rtmp://host/x.mkv", videoSettings(800, 600, 60, nullptr));
     EXPECT_EQ(silent.back(), "file:rtmp://host/x.mkv");
     EXPECT_EQ(std::count(silent.begin(), silent.end(), std::string("-i")), 1);
     EXPECT_EQ(std::find(silent.begin(), silent.end(), std::string("1:a")), silent.end());
+}
+
+TEST(ShellOffline, FfmpegQualityStartAndOddSizes)
+{
+    VideoSettings settings = videoSettings(640, 480, 60, "data/vigildnb.mp3");
+    std::vector<std::string> defaults = ffmpegArguments("a.mp4", settings);
+    EXPECT_EQ(valueOf(defaults, "-crf"), std::to_string(CAPTURE_DEFAULT_CRF));
+    EXPECT_EQ(valueOf(defaults, "-preset"), CAPTURE_DEFAULT_PRESET);
+    EXPECT_EQ(valueOf(defaults, "-c:v"), "libx264");
+    EXPECT_EQ(valueOf(defaults, "-vf"), "vflip");
+
+    settings.crf = 12;
+    settings.preset = "slow";
+    settings.bgra = false;
+    // 601 frames in at 60 fps: the sound starts where frame 601 is, 10.016667 s.
+    settings.firstFrame = 601;
+    std::vector<std::string> chosen = ffmpegArguments("a.mp4", settings);
+    EXPECT_EQ(valueOf(chosen, "-crf"), "12");
+    EXPECT_EQ(valueOf(chosen, "-preset"), "slow");
+    EXPECT_EQ(valueOf(chosen, "-pixel_format"), "bgr24");
+    auto seek = std::find(chosen.begin(), chosen.end(), std::string("-ss"));
+    ASSERT_NE(seek, chosen.end());
+    EXPECT_EQ(*(seek + 1), "10.016667");
+    EXPECT_EQ(*(seek + 2), "-i");  // an input option: it moves the sound, not the video
+    EXPECT_EQ(*(seek + 3), "file:data/vigildnb.mp3");
+
+    // x264's 4:2:0 needs even sides: the odd ones lose their last column / row.
+    EXPECT_EQ(valueOf(ffmpegArguments("a.mp4", videoSettings(1001, 777, 60, nullptr)), "-vf"),
+              "vflip,crop=1000:776:0:0");
+    EXPECT_EQ(valueOf(ffmpegArguments("a.mp4", videoSettings(1440, 1081, 60, nullptr)), "-vf"),
+              "vflip,crop=1440:1080:0:0");
 }

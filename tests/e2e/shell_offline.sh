@@ -24,8 +24,11 @@ grep -q "ALSA" err.txt && fail "capture: a sound device was tried"
 # The timedemo line; 31 frames at 30 fps up to 1000 ms.
 "$PROGRAM" --timedemo --fps 30 --stop-at 1000 >out.txt 2>err.txt; RC=$?
 [ "$RC" = 0 ] || fail "timedemo: status $RC"
-[ "$(wc -l <out.txt)" = 1 ] || fail "timedemo: $(wc -l <out.txt) lines"
-grep -qE '^timedemo frames=31 seconds=[0-9]+\.[0-9]{3} fps=[0-9]+\.[0-9]{2} median_ms=[0-9]+\.[0-9]{3} p95_ms=[0-9]+\.[0-9]{3} p99_ms=[0-9]+\.[0-9]{3} max_ms=[0-9]+\.[0-9]{3}$' out.txt \
+# The summary first, then one line per scene shown (only the opening scene here).
+[ "$(wc -l <out.txt)" = 2 ] || fail "timedemo: $(wc -l <out.txt) lines"
+head -n 1 out.txt | grep -qE '^timedemo frames=31 seconds=[0-9]+\.[0-9]{3} fps=[0-9]+\.[0-9]{2} median_ms=[0-9]+\.[0-9]{3} p95_ms=[0-9]+\.[0-9]{3} p99_ms=[0-9]+\.[0-9]{3} max_ms=[0-9]+\.[0-9]{3}$' \
+  || fail "timedemo: '$(cat out.txt)'"
+tail -n 1 out.txt | grep -qE '^scene sunstar frames=31 median_ms=[0-9]+\.[0-9]{3} p99_ms=[0-9]+\.[0-9]{3} max_ms=[0-9]+\.[0-9]{3}$' \
   || fail "timedemo: '$(cat out.txt)'"
 
 # A video with the soundtrack (a generated tone stands in for the music).

@@ -1,0 +1,47 @@
+// A fixed ring of frame buffers between the thread that renders and one
+// writer thread (video pipe or picture files). The render thread fills the
+// buffers in frame order and the writer empties them in the same order; the
+// render thread waits only while every buffer is still queued, so rendering,
+// read-back and writing overlap by up to the ring's length and memory stays
+// bounded whichever side is slower.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class CiFrameRing {
+public:
+    CiFrameRing();
+    ~CiFrameRing();
+
+    // `count` buffers of `frameBytes` each; false when they cannot be had.
+    bool create(size_t frameBytes, int count);
+
+    // Render thread: the next buffer to fill (waits for one to come free),
+    // then hands it over as frame `frame`.
+    unsigned char* acquire();
+    void submit(int64_t frame);
+    // Render thread: no more frames; the writer ends once the queue is empty.
+    void close();
+
+    // Writer thread: the oldest filled buffer; false once closed and empty.
+    bool take(int64_t* frame, unsigned char** data);
+    // Writer thread: the taken buffer may be filled again.
+    void release();
+
+    size_t m_frameBytes;
+    int m_count;
+
+private:
+    std::vector<unsigned char*> m_buffers;
+    std::vector<int64_t> m_frames;
+    int m_fillIndex;   // next buffer the render thread fills
+    int m_takeIndex;   // next buffer the writer takes
+    int m_queued;      // filled and not yet released
+    bool m_closed;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
