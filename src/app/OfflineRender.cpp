@@ -520,7 +520,10 @@ int runOffline(const Options& options, GlWindow* window)
     shutdownDemo();
     destroyGlWindow(window);
 
-    if (readFailedFrame >= 0) {
+    if (capture && frameMs.empty() && readFailedFrame < 0 && !writer.failed.load()) {
+        std::fprintf(stderr, "ostravelle: nothing captured: no frame between --start-at and the end of the run\n");
+        status = 1;
+    } else if (readFailedFrame >= 0) {
         std::fprintf(stderr, "\nostravelle: reading frame %lld back failed\n",
                      static_cast<long long>(readFailedFrame));
         status = 1;

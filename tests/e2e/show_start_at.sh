@@ -1,7 +1,8 @@
 #!/bin/bash
 # --start-at offline: a two-second capture from 10 s equals, byte for byte,
 # the same frames of a run from 0 (same seed, frame rate and size), and its
-# files keep the whole show's frame numbers.
+# files keep the whole show's frame numbers. A start past the show's end
+# captures nothing and says so.
 source "$(dirname "$0")/show_common.inc"
 setup_show_dir "$1" "$2"
 export SDL_VIDEODRIVER=offscreen
@@ -19,4 +20,7 @@ for f in $EXPECTED; do
 done
 # The stretch is not still: the comparison above compared pictures that move.
 cmp -s part/frame_000200.tga part/frame_000240.tga && fail "the first and last frames are the same"
+
+"$PROGRAM" "${OPTS[@]}" --capture late --start-at 240000 >out.txt 2>err.txt && fail "a start past the end succeeded"
+grep -q "nothing captured" err.txt || fail "no message for a start past the end: $(cat err.txt)"
 echo "ok"
