@@ -14,15 +14,18 @@ CiFrameRing::~CiFrameRing()
         std::free(buffer);
 }
 
-bool CiFrameRing::create(size_t frameBytes, int count)
+bool CiFrameRing::create(size_t frameBytes, int count, bool ownBuffers)
 {
     if (count < 1 || frameBytes == 0)
         return false;
     m_frameBytes = frameBytes;
     m_count = count;
     m_buffers.assign(static_cast<size_t>(count), nullptr);
+    m_data.assign(static_cast<size_t>(count), nullptr);
     m_frames.assign(static_cast<size_t>(count), 0);
     for (unsigned char*& buffer : m_buffers) {
+        if (!ownBuffers)
+            break;
         buffer = static_cast<unsigned char*>(std::malloc(frameBytes));
         if (!buffer)
             return false;
@@ -37,11 +40,12 @@ unsigned char* CiFrameRing::acquire()
     return m_buffers[static_cast<size_t>(m_fillIndex)];
 }
 
-void CiFrameRing::submit(int64_t frame)
+void CiFrameRing::submit(int64_t frame, unsigned char* data)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames[static_cast<size_t>(m_fillIndex)] = frame;
+        m_data[static_cast<size_t>(m_fillIndex)] = data;
         m_fillIndex = (m_fillIndex + 1) % m_count;
         ++m_queued;
     }
@@ -64,7 +68,7 @@ bool CiFrameRing::take(int64_t* frame, unsigned char** data)
     if (m_queued == 0)
         return false;
     *frame = m_frames[static_cast<size_t>(m_takeIndex)];
-    *data = m_buffers[static_cast<size_t>(m_takeIndex)];
+    *data = m_data[static_cast<size_t>(m_takeIndex)];
     return true;
 }
 

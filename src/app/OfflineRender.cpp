@@ -146,12 +146,17 @@ bool makeFolder(const char* path)
     return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Reads finished frames back as B G R A, bottom row first. With pixel buffer
-// objects the read of frame k is only started after it is rendered and its
-// bytes are taken one frame later, so the copy out of the framebuffer overlaps
-// the next frame's work; without them glReadPixels reads straight into memory.
+// Reads finished frames back as B G R A, bottom row first, into the ring.
+// With pixel buffer objects the read of frame k only starts after it is
+// rendered; its buffer is mapped one frame later and handed to the writer as
+// it is, without a copy, and unmapped once the writer has let go of it. One
+// buffer object more than the ring has slots keeps the one being read into
+// apart from those the writer may still hold. Without them glReadPixels
+// reads straight into the ring's own buffers.
 class FrameReadback {
 public:
+    static const int kBuffers = kRingFrames + 1;
+
     bool create(int width, int height)
     {
         m_width = width;
@@ -167,7 +172,7 @@ public:
         m_unmapBuffer = reinterpret_cast<PFNGLUNMAPBUFFERPROC>(plat::glProcAddress("glUnmapBuffer"));
         if (!m_genBuffers || !m_deleteBuffers || !m_bindBuffer || !m_bufferData || !m_mapBuffer || !m_unmapBuffer)
             return false;
-        m_genBuffers(2, m_buffers);
+        m_genBuffers(kBuffers, m_buffers);
         for (GLuint buffer : m_buffers) {
             m_bindBuffer(GL_PIXEL_PACK_BUFFER, buffer);
             m_bufferData(GL_PIXEL_PACK_BUFFER, static_cast<GLsizeiptr>(m_bytes), nullptr, GL_STREAM_READ);
@@ -178,44 +183,60 @@ public:
         return true;
     }
 
+    // Call once the writer has let go of every frame.
     void destroy()
     {
-        if (m_usePbo)
-            m_deleteBuffers(2, m_buffers);
+        if (!m_usePbo)
+            return;
+        for (int i = 0; i < kBuffers; ++i)
+            unmap(i);
+        m_deleteBuffers(kBuffers, m_buffers);
         m_usePbo = false;
     }
 
     bool usesBufferObjects() const { return m_usePbo; }
 
-    // Starts the read of the current frame into buffer object `index`.
-    void start(int index)
+    // Starts the read of the current frame into the buffer object of
+    // `frame`. The writer must have let go of the frame kBuffers earlier.
+    void start(int64_t frame)
     {
+        int index = static_cast<int>(frame % kBuffers);
+        unmap(index);
         m_bindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[index]);
         glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
         m_bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
 
-    // Copies what start(index) read into `dest`.
-    bool finish(int index, unsigned char* dest)
+    // The bytes start(frame) read, mapped until a later start reuses the buffer.
+    unsigned char* finish(int64_t frame)
     {
+        int index = static_cast<int>(frame % kBuffers);
         m_bindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[index]);
-        const void* mapped = m_mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY);
-        if (mapped)
-            std::memcpy(dest, mapped, m_bytes);
-        bool ok = mapped && m_unmapBuffer(GL_PIXEL_PACK_BUFFER) == GL_TRUE;
+        m_mapped[index] = static_cast<unsigned char*>(m_mapBuffer(GL_PIXEL_PACK_BUFFER, GL_READ_ONLY));
         m_bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        return ok;
+        return m_mapped[index];
     }
 
     // Reads the current frame straight into `dest`.
     void readNow(unsigned char* dest) { glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, dest); }
 
 private:
+    void unmap(int index)
+    {
+        if (!m_mapped[index])
+            return;
+        m_bindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[index]);
+        m_unmapBuffer(GL_PIXEL_PACK_BUFFER);
+        m_bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        m_mapped[index] = nullptr;
+    }
+
     int m_width = 0;
     int m_height = 0;
     size_t m_bytes = 0;
     bool m_usePbo = false;
-    GLuint m_buffers[2] = {0, 0};
+    GLuint m_buffers[kBuffers] = {};
+    unsigned char* m_mapped[kBuffers] = {};
     PFNGLGENBUFFERSPROC m_genBuffers = nullptr;
     PFNGLDELETEBUFFERSPROC m_deleteBuffers = nullptr;
     PFNGLBINDBUFFERPROC m_bindBuffer = nullptr;
@@ -441,16 +462,6 @@ int runOffline(const Options& options, GlWindow* window)
     writer.height = height;
     std::thread writerThread;
     FrameReadback readback;
-    if (capture) {
-        if (!ring.create(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, kRingFrames)) {
-            std::fprintf(stderr, "ostravelle: no memory for %dx%d frames\n", width, height);
-            finishEncoder(&encoder);
-            destroyGlWindow(window);
-            return 1;
-        }
-        writerThread = std::thread(runWriter, &writer);
-    }
-
     std::vector<double> frameMs;
     std::vector<int> frameScene;
     typedef std::chrono::steady_clock Clock;
@@ -460,7 +471,18 @@ int runOffline(const Options& options, GlWindow* window)
         requestQuit(window);
 
     if (capture) {
-        readback.create(width, height);
+        bool pbo = readback.create(width, height);
+        if (!ring.create(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, kRingFrames, !pbo)) {
+            std::fprintf(stderr, "ostravelle: no memory for %dx%d frames\n", width, height);
+            readback.destroy();
+            shutdownDemo();
+            destroyGlWindow(window);
+            finishEncoder(&encoder);
+            if (video)
+                std::signal(SIGPIPE, oldPipeHandler);
+            return 1;
+        }
+        writerThread = std::thread(runWriter, &writer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // The finished frame is wherever it was drawn: the back buffer of a
         // window, the one buffer of SDL's offscreen surface.
@@ -470,11 +492,12 @@ int runOffline(const Options& options, GlWindow* window)
     }
     Clock::time_point runStart = Clock::now();
 
-    int64_t pending = -1;  // frame whose read-back was started and not yet taken
+    int64_t pending = -1;  // frame whose read-back was started and not yet handed over
     int64_t readFailedFrame = -1;
-    auto takePending = [&]() {
-        if (readback.finish(static_cast<int>(pending & 1), ring.acquire()))
-            ring.submit(pending);
+    auto handOverPending = [&]() {
+        unsigned char* data = readback.finish(pending);
+        if (data)
+            ring.submit(pending, data);
         else
             readFailedFrame = pending;
     };
@@ -492,13 +515,17 @@ int runOffline(const Options& options, GlWindow* window)
         updateFrame();
         renderFrame();
         if (capture && readback.usesBufferObjects()) {
-            readback.start(static_cast<int>(frame & 1));
+            // A free slot for the pending frame also means the writer has let
+            // go of the frame whose buffer object this one reuses.
+            ring.acquire();
+            readback.start(frame);
             if (pending >= 0)
-                takePending();
+                handOverPending();
             pending = frame;
         } else if (capture) {
-            readback.readNow(ring.acquire());
-            ring.submit(frame);
+            unsigned char* buffer = ring.acquire();
+            readback.readNow(buffer);
+            ring.submit(frame, buffer);
         } else {
             glFinish();
         }
@@ -508,8 +535,10 @@ int runOffline(const Options& options, GlWindow* window)
         if (capture && frame % 30 == 0)
             showProgress(ms, endMs, false);
     }
-    if (pending >= 0 && !writer.failed.load() && readFailedFrame < 0)
-        takePending();
+    if (pending >= 0 && !writer.failed.load() && readFailedFrame < 0) {
+        ring.acquire();
+        handOverPending();
+    }
     if (capture) {
         ring.close();
         writerThread.join();

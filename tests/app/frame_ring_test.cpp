@@ -1,7 +1,8 @@
 // The ring of frame buffers between the render thread and the writer: every
 // frame reaches the writer once, in order and with its own bytes, the render
-// thread never runs more than the ring's length ahead of a slow writer, and
-// closing ends the writer once the queue is empty.
+// thread never runs more than the ring's length ahead of a slow writer,
+// closing ends the writer once the queue is empty, and memory the render
+// thread hands over reaches the writer as it is.
 #include "app/CiFrameRing.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ TEST(FrameRing, SlowWriterGetsEveryFrameInOrderAndBoundsTheLead)
     const int kFrames = 60;
     const size_t kBytes = 4096;
     CiFrameRing ring;
-    ASSERT_TRUE(ring.create(kBytes, kCount));
+    ASSERT_TRUE(ring.create(kBytes, kCount, true));
 
     std::vector<int64_t> seen;
     bool bytesOk = true;
@@ -45,7 +46,7 @@ TEST(FrameRing, SlowWriterGetsEveryFrameInOrderAndBoundsTheLead)
         maxLead = std::max(maxLead, (frame - 100) - done.load());
         for (size_t i = 0; i < kBytes; ++i)
             buffer[i] = static_cast<unsigned char>(frame * 31 + i);
-        ring.submit(frame);
+        ring.submit(frame, buffer);
     }
     ring.close();
     writer.join();
@@ -61,7 +62,7 @@ TEST(FrameRing, SlowWriterGetsEveryFrameInOrderAndBoundsTheLead)
 TEST(FrameRing, ClosingAnEmptyRingEndsTheWriter)
 {
     CiFrameRing ring;
-    ASSERT_TRUE(ring.create(16, 2));
+    ASSERT_TRUE(ring.create(16, 2, true));
     int64_t frame = -1;
     unsigned char* data = nullptr;
     std::thread writer([&] { EXPECT_FALSE(ring.take(&frame, &data)); });
@@ -71,5 +72,20 @@ TEST(FrameRing, ClosingAnEmptyRingEndsTheWriter)
     EXPECT_EQ(data, nullptr);
 
     CiFrameRing none;
-    EXPECT_FALSE(none.create(16, 0));
+    EXPECT_FALSE(none.create(16, 0, true));
+}
+
+TEST(FrameRing, HandsOverMemoryOfTheRenderThreadsOwn)
+{
+    CiFrameRing ring;
+    ASSERT_TRUE(ring.create(16, 2, false));
+    EXPECT_EQ(ring.acquire(), nullptr);  // no buffers of its own
+    unsigned char mapped[16] = {7};
+    ring.submit(42, mapped);
+    int64_t frame = -1;
+    unsigned char* data = nullptr;
+    ASSERT_TRUE(ring.take(&frame, &data));
+    EXPECT_EQ(frame, 42);
+    EXPECT_EQ(data, mapped);
+    ring.release();
 }
