@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libimgui-dev libmpg123-dev libjpeg62-turbo-dev libasound2-dev
   nlohmann-json3-dev libssl-dev zlib1g-dev libcairo2-dev
-  unar ffmpeg parallel
+  unar ffmpeg parallel libyuv-dev
   libmp3lame-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils

@@ -16,6 +16,7 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <libyuv.h>
 
 #include <algorithm>
 #include <atomic>
@@ -146,7 +147,7 @@ bool makeFolder(const char* path)
     return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Reads finished frames back as B G R A, bottom row first, into the ring.
+// Reads finished frames back, 4 bytes a pixel, bottom row first, into the ring.
 // With pixel buffer objects the read of frame k only starts after it is
 // rendered; its buffer is mapped one frame later and handed to the writer as
 // it is, without a copy, and unmapped once the writer has let go of it. One
@@ -162,6 +163,13 @@ public:
         m_width = width;
         m_height = height;
         m_bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        // The driver's own order reads fastest (R G B A on llvmpipe: a plain
+        // copy); anything else gets B G R A.
+        GLint format = 0;
+        GLint type = 0;
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_FORMAT, &format);
+        glGetIntegerv(GL_IMPLEMENTATION_COLOR_READ_TYPE, &type);
+        m_format = format == GL_RGBA && type == GL_UNSIGNED_BYTE ? GL_RGBA : GL_BGRA;
         if (!plat::glExtensionSupported("GL_ARB_pixel_buffer_object"))
             return false;
         m_genBuffers = reinterpret_cast<PFNGLGENBUFFERSPROC>(plat::glProcAddress("glGenBuffers"));
@@ -195,6 +203,7 @@ public:
     }
 
     bool usesBufferObjects() const { return m_usePbo; }
+    bool readsRgba() const { return m_format == GL_RGBA; }
 
     // Starts the read of the current frame into the buffer object of
     // `frame`. The writer must have let go of the frame kBuffers earlier.
@@ -203,7 +212,7 @@ public:
         int index = static_cast<int>(frame % kBuffers);
         unmap(index);
         m_bindBuffer(GL_PIXEL_PACK_BUFFER, m_buffers[index]);
-        glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glReadPixels(0, 0, m_width, m_height, m_format, GL_UNSIGNED_BYTE, nullptr);
         m_bindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     }
 
@@ -218,7 +227,7 @@ public:
     }
 
     // Reads the current frame straight into `dest`.
-    void readNow(unsigned char* dest) { glReadPixels(0, 0, m_width, m_height, GL_BGRA, GL_UNSIGNED_BYTE, dest); }
+    void readNow(unsigned char* dest) { glReadPixels(0, 0, m_width, m_height, m_format, GL_UNSIGNED_BYTE, dest); }
 
 private:
     void unmap(int index)
@@ -234,6 +243,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     size_t m_bytes = 0;
+    GLenum m_format = GL_BGRA;
     bool m_usePbo = false;
     GLuint m_buffers[kBuffers] = {};
     unsigned char* m_mapped[kBuffers] = {};
@@ -245,37 +255,40 @@ private:
     PFNGLUNMAPBUFFERPROC m_unmapBuffer = nullptr;
 };
 
-// The writer thread's side: every frame of the ring goes to ffmpeg's pipe or
-// into a TGA file. After a failure it only empties the ring, so the render
-// thread never waits for a writer that has stopped.
+// The writer thread's side: every frame of the ring goes to ffmpeg's pipe as
+// 4:2:0 or into a TGA file. After a failure it only empties the ring, so the
+// render thread never waits for a writer that has stopped.
 struct FrameWriter {
     CiFrameRing* ring = nullptr;
     int pipe = -1;                 // video: ffmpeg's input
     const char* folder = nullptr;  // else: the frame folder
     int width = 0;
     int height = 0;
+    bool rgba = false;             // the read-back's byte order
     std::atomic<bool> failed{false};
     int64_t failedFrame = -1;
 };
 
 void runWriter(FrameWriter* writer)
 {
-    std::vector<unsigned char> bgr(writer->pipe < 0 ? static_cast<size_t>(writer->width) *
-                                                          static_cast<size_t>(writer->height) * 3
-                                                    : 0);
+    const size_t pixels = static_cast<size_t>(writer->width) * static_cast<size_t>(writer->height);
+    std::vector<unsigned char> converted(writer->pipe >= 0 ? static_cast<size_t>(writer->width & ~1) *
+                                                                 static_cast<size_t>(writer->height & ~1) * 3 / 2
+                                                           : pixels * 3);
     int64_t frame = 0;
     unsigned char* data = nullptr;
     while (writer->ring->take(&frame, &data)) {
         if (!writer->failed.load()) {
             bool ok;
             if (writer->pipe >= 0) {
-                ok = writeAll(writer->pipe, data, writer->ring->m_frameBytes);
+                frameToI420(data, writer->width, writer->height, writer->rgba, converted.data());
+                ok = writeAll(writer->pipe, converted.data(), converted.size());
             } else {
-                bgraToBgr(data, bgr.size() / 3, bgr.data());
+                frameToBgr(data, writer->width, writer->height, writer->rgba, converted.data());
                 char path[4096];
                 std::snprintf(path, sizeof(path), "%s/frame_%06lld.tga", writer->folder,
                               static_cast<long long>(frame));
-                ok = writeTga(path, writer->width, writer->height, bgr.data());
+                ok = writeTga(path, writer->width, writer->height, converted.data());
             }
             if (!ok) {
                 writer->failedFrame = frame;
@@ -355,15 +368,31 @@ bool writeTga(const char* path, int width, int height, const unsigned char* bgrR
     return std::fclose(file) == 0 && ok;
 }
 
-void bgraToBgr(const unsigned char* bgra, size_t pixels, unsigned char* bgr)
+void frameToBgr(const unsigned char* frame, int width, int height, bool rgba, unsigned char* bgr)
 {
-    for (size_t i = 0; i < pixels; ++i) {
-        bgr[0] = bgra[0];
-        bgr[1] = bgra[1];
-        bgr[2] = bgra[2];
-        bgra += 4;
-        bgr += 3;
-    }
+    // libyuv names orders by 32-bit words: its "ARGB" is B G R A in memory,
+    // RGB24 is B G R and RAW is R G B; an R G B A frame read as "ARGB" comes
+    // out of ARGBToRAW as B G R.
+    if (rgba)
+        libyuv::ARGBToRAW(frame, width * 4, bgr, width * 3, width, height);
+    else
+        libyuv::ARGBToRGB24(frame, width * 4, bgr, width * 3, width, height);
+}
+
+void frameToI420(const unsigned char* frame, int width, int height, bool rgba, unsigned char* yuv)
+{
+    const int evenWidth = width & ~1;
+    const int evenHeight = height & ~1;
+    unsigned char* y = yuv;
+    unsigned char* u = y + static_cast<size_t>(evenWidth) * static_cast<size_t>(evenHeight);
+    unsigned char* v = u + static_cast<size_t>(evenWidth / 2) * static_cast<size_t>(evenHeight / 2);
+    // From the top row down: start at the last row and step back.
+    const unsigned char* top = frame + static_cast<size_t>(height - 1) * static_cast<size_t>(width) * 4;
+    const int stride = -width * 4;
+    if (rgba)
+        libyuv::ABGRToI420(top, stride, y, evenWidth, u, evenWidth / 2, v, evenWidth / 2, evenWidth, evenHeight);
+    else
+        libyuv::ARGBToI420(top, stride, y, evenWidth, u, evenWidth / 2, v, evenWidth / 2, evenWidth, evenHeight);
 }
 
 std::vector<std::string> ffmpegArguments(const char* outputPath, const VideoSettings& settings)
@@ -371,9 +400,8 @@ std::vector<std::string> ffmpegArguments(const char* outputPath, const VideoSett
     char size[32];
     std::snprintf(size, sizeof(size), "%dx%d", settings.width, settings.height);
     std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
-                                          "-f", "rawvideo", "-pixel_format", settings.bgra ? "bgra" : "bgr24",
-                                          "-video_size", size, "-framerate", std::to_string(settings.fps),
-                                          "-i", "pipe:0"};
+                                          "-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size", size,
+                                          "-framerate", std::to_string(settings.fps), "-i", "pipe:0"};
     if (settings.soundtrack) {
         // The sound starts where the first frame is: frame k is k / fps seconds in.
         if (settings.firstFrame > 0) {
@@ -389,13 +417,7 @@ std::vector<std::string> ffmpegArguments(const char* outputPath, const VideoSett
     arguments.insert(arguments.end(), {"-map", "0:v"});
     if (settings.soundtrack)
         arguments.insert(arguments.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "192k", "-shortest"});
-    // Frames come bottom row first; x264's 4:2:0 needs even sides, so an odd
-    // size loses its last column or row.
-    std::string filter = "vflip";
-    if (settings.width % 2 != 0 || settings.height % 2 != 0)
-        filter += ",crop=" + std::to_string(settings.width & ~1) + ":" + std::to_string(settings.height & ~1) +
-                  ":0:0";
-    arguments.insert(arguments.end(), {"-vf", filter, "-c:v", "libx264", "-preset",
+    arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset",
                                        settings.preset ? settings.preset : CAPTURE_DEFAULT_PRESET, "-crf",
                                        std::to_string(settings.crf >= 0 ? settings.crf : CAPTURE_DEFAULT_CRF),
                                        "-pix_fmt", "yuv420p"});
@@ -438,7 +460,7 @@ int runOffline(const Options& options, GlWindow* window)
         if (width % 2 != 0 || height % 2 != 0)
             std::fprintf(stderr, "ostravelle: the video is %dx%d: x264 needs even sides\n", width & ~1,
                          height & ~1);
-        VideoSettings settings = {width, height, options.fps, true, options.crf, options.preset, soundtrack,
+        VideoSettings settings = {width & ~1, height & ~1, options.fps, options.crf, options.preset, soundtrack,
                                   firstFrame};
         oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
         if (!startEncoder(&encoder, ffmpegArguments(options.capturePath, settings))) {
@@ -482,6 +504,7 @@ int runOffline(const Options& options, GlWindow* window)
                 std::signal(SIGPIPE, oldPipeHandler);
             return 1;
         }
+        writer.rgba = readback.readsRgba();
         writerThread = std::thread(runWriter, &writer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         // The finished frame is wherever it was drawn: the back buffer of a

@@ -8,8 +8,10 @@
 //
 // A capture is a pipeline: the render thread renders frame k and starts its
 // read-back (into a pixel buffer object where the driver has them) while a
-// writer thread hands earlier frames to ffmpeg or writes them as TGA files,
-// through a small ring of frame buffers.
+// writer thread converts earlier frames (libyuv) and hands them to ffmpeg or
+// writes them as TGA files, through a small ring of frame buffers. ffmpeg
+// gets 4:2:0 frames ready for x264: a third of the bytes of the read-back,
+// and no conversion of its own.
 #pragma once
 
 #include "app/Options.h"
@@ -41,8 +43,14 @@ std::vector<std::string> formatSceneLines(const std::vector<double>& frameMs, co
 
 // Writes an uncompressed 24-bit TGA from rows bottom row first, B G R.
 bool writeTga(const char* path, int width, int height, const unsigned char* bgrRows);
-// B G R A pixels to B G R.
-void bgraToBgr(const unsigned char* bgra, size_t pixels, unsigned char* bgr);
+
+// A frame as read back: 4 bytes a pixel, B G R A (or R G B A when `rgba`),
+// bottom row first. To B G R rows, bottom row first (a TGA's pixels):
+void frameToBgr(const unsigned char* frame, int width, int height, bool rgba, unsigned char* bgr);
+// To planar Y, U, V 4:2:0 (BT.601, video range), top row first, of the even
+// part of the frame: an odd width or height loses its last column or its
+// bottom row. `yuv` holds evenWidth x evenHeight x 3 / 2 bytes.
+void frameToI420(const unsigned char* frame, int width, int height, bool rgba, unsigned char* yuv);
 
 // Video settings. The defaults were chosen by measuring whole captures on a
 // two-core machine: see the README's capture section.
@@ -50,10 +58,9 @@ const int CAPTURE_DEFAULT_CRF = 18;
 const char* const CAPTURE_DEFAULT_PRESET = "veryfast";
 
 struct VideoSettings {
-    int width;               // of the frames handed over
+    int width;               // of the frames handed over, planar 4:2:0, top row first
     int height;
     int fps;
-    bool bgra;               // frames are B G R A (else B G R), bottom row first
     int crf;
     const char* preset;
     const char* soundtrack;  // null: a video without sound

@@ -105,18 +105,67 @@ TEST(ShellOffline, SceneLinesFollowFirstAppearance)
     EXPECT_TRUE(formatSceneLines({}, {}).empty());
 }
 
-TEST(ShellOffline, BgraBecomesBgr)
+TEST(ShellOffline, FramesBecomeTgaRowsInEitherByteOrder)
 {
+    // Two pixels, bottom row first as read back; the alpha bytes must vanish.
     const unsigned char bgra[] = {1, 2, 3, 255, 4, 5, 6, 0};
-    unsigned char bgr[6] = {};
-    bgraToBgr(bgra, 2, bgr);
-    EXPECT_EQ(std::vector<unsigned char>(bgr, bgr + 6), (std::vector<unsigned char>{1, 2, 3, 4, 5, 6}));
+    const unsigned char rgba[] = {3, 2, 1, 255, 6, 5, 4, 0};
+    const std::vector<unsigned char> expected = {1, 2, 3, 4, 5, 6};
+    struct {
+        const unsigned char* frame;
+        bool rgba;
+    } cases[] = {{bgra, false}, {rgba, true}};
+    for (const auto& c : cases) {
+        std::vector<unsigned char> bgr(6, 0xEE);
+        frameToBgr(c.frame, 2, 1, c.rgba, bgr.data());
+        EXPECT_EQ(bgr, expected) << (c.rgba ? "rgba" : "bgra");
+    }
+}
+
+TEST(ShellOffline, FramesBecomeTopDownI420OfTheEvenPart)
+{
+    // A 5 x 3 frame, bottom row first: the bottom row black, the top two rows
+    // white on the left (2 columns) and red on the right, an odd last column
+    // and (as the bottom row) an odd last row that the video drops.
+    const int w = 5;
+    const int h = 3;
+    for (bool rgba : {false, true}) {
+        std::vector<unsigned char> frame(static_cast<size_t>(w * h * 4), 0);
+        auto set = [&](int x, int glRow, int r, int g, int b) {
+            unsigned char* p = &frame[static_cast<size_t>((glRow * w + x) * 4)];
+            p[0] = static_cast<unsigned char>(rgba ? r : b);
+            p[1] = static_cast<unsigned char>(g);
+            p[2] = static_cast<unsigned char>(rgba ? b : r);
+            p[3] = 255;
+        };
+        for (int glRow = 1; glRow < 3; ++glRow)
+            for (int x = 0; x < w; ++x) {
+                if (x < 2)
+                    set(x, glRow, 255, 255, 255);
+                else
+                    set(x, glRow, 255, 0, 0);
+            }
+        // 4 x 2 luma, then 2 x 1 of each chroma plane.
+        std::vector<unsigned char> yuv(4 * 2 * 3 / 2, 0xEE);
+        frameToI420(frame.data(), w, h, rgba, yuv.data());
+        const char* order = rgba ? "rgba" : "bgra";
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_NEAR(yuv[row * 4 + 0], 235, 1) << order;  // white in video range
+            EXPECT_NEAR(yuv[row * 4 + 1], 235, 1) << order;
+            EXPECT_NEAR(yuv[row * 4 + 2], 82, 2) << order;   // red
+            EXPECT_NEAR(yuv[row * 4 + 3], 82, 2) << order;
+        }
+        EXPECT_NEAR(yuv[8], 128, 1) << order;  // white: no colour
+        EXPECT_NEAR(yuv[10], 128, 1) << order;
+        EXPECT_LT(yuv[9], 110) << order;        // red: little blue difference,
+        EXPECT_GT(yuv[11], 220) << order;       // much red difference
+    }
 }
 
 namespace {
 VideoSettings videoSettings(int width, int height, int fps, const char* soundtrack)
 {
-    return VideoSettings{width, height, fps, true, -1, nullptr, soundtrack, 0};
+    return VideoSettings{width, height, fps, -1, nullptr, soundtrack, 0};
 }
 
 // The word after `option` in the command line, or "" when it is not there.
@@ -136,7 +185,7 @@ TEST(ShellOffline, FfmpegGetsFileNamesNeverOptionsOrProtocols)
     auto has = [&](const std::string& word) { return std::find(args.begin(), args.end(), word) != args.end(); };
     EXPECT_EQ(valueOf(args, "-video_size"), "640x480");
     EXPECT_EQ(valueOf(args, "-framerate"), "30");
-    EXPECT_EQ(valueOf(args, "-pixel_format"), "bgra");
+    EXPECT_EQ(valueOf(args, "-pixel_format"), "yuv420p");  // converted before the pipe
     EXPECT_TRUE(has("file:data/vigildnb.mp3"));
     EXPECT_TRUE(has("-shortest"));
     EXPECT_FALSE(has("-ss"));  // from the start, the sound needs no seek
@@ -147,33 +196,24 @@ TEST(ShellOffline, FfmpegGetsFileNamesNeverOptionsOrProtocols)
     EXPECT_EQ(std::find(silent.begin(), silent.end(), std::string("1:a")), silent.end());
 }
 
-TEST(ShellOffline, FfmpegQualityStartAndOddSizes)
+TEST(ShellOffline, FfmpegQualityAndStart)
 {
     VideoSettings settings = videoSettings(640, 480, 60, "data/vigildnb.mp3");
     std::vector<std::string> defaults = ffmpegArguments("a.mp4", settings);
     EXPECT_EQ(valueOf(defaults, "-crf"), std::to_string(CAPTURE_DEFAULT_CRF));
     EXPECT_EQ(valueOf(defaults, "-preset"), CAPTURE_DEFAULT_PRESET);
     EXPECT_EQ(valueOf(defaults, "-c:v"), "libx264");
-    EXPECT_EQ(valueOf(defaults, "-vf"), "vflip");
 
     settings.crf = 12;
     settings.preset = "slow";
-    settings.bgra = false;
     // 601 frames in at 60 fps: the sound starts where frame 601 is, 10.016667 s.
     settings.firstFrame = 601;
     std::vector<std::string> chosen = ffmpegArguments("a.mp4", settings);
     EXPECT_EQ(valueOf(chosen, "-crf"), "12");
     EXPECT_EQ(valueOf(chosen, "-preset"), "slow");
-    EXPECT_EQ(valueOf(chosen, "-pixel_format"), "bgr24");
     auto seek = std::find(chosen.begin(), chosen.end(), std::string("-ss"));
     ASSERT_NE(seek, chosen.end());
     EXPECT_EQ(*(seek + 1), "10.016667");
     EXPECT_EQ(*(seek + 2), "-i");  // an input option: it moves the sound, not the video
     EXPECT_EQ(*(seek + 3), "file:data/vigildnb.mp3");
-
-    // x264's 4:2:0 needs even sides: the odd ones lose their last column / row.
-    EXPECT_EQ(valueOf(ffmpegArguments("a.mp4", videoSettings(1001, 777, 60, nullptr)), "-vf"),
-              "vflip,crop=1000:776:0:0");
-    EXPECT_EQ(valueOf(ffmpegArguments("a.mp4", videoSettings(1440, 1081, 60, nullptr)), "-vf"),
-              "vflip,crop=1440:1080:0:0");
 }
