@@ -52,10 +52,12 @@ void frameToBgr(const unsigned char* frame, int width, int height, bool rgba, un
 // bottom row. `yuv` holds evenWidth x evenHeight x 3 / 2 bytes.
 void frameToI420(const unsigned char* frame, int width, int height, bool rgba, unsigned char* yuv);
 
-// Video settings. The defaults were chosen by measuring whole captures on a
-// two-core machine: see the README's capture section.
+// Video settings. crf 18 is visually lossless with any preset; the preset was
+// chosen by measuring captures on two cores without a graphics card, where
+// llvmpipe and x264 share the processor: ultrafast costs about half the CPU
+// of superfast (a bigger file, the same quality). See the README.
 const int CAPTURE_DEFAULT_CRF = 18;
-const char* const CAPTURE_DEFAULT_PRESET = "veryfast";
+const char* const CAPTURE_DEFAULT_PRESET = "ultrafast";
 
 struct VideoSettings {
     int width;               // of the frames handed over, planar 4:2:0, top row first
