@@ -54,7 +54,7 @@ void frameToI420(const unsigned char* frame, int width, int height, bool rgba, u
 
 // Video settings. crf 18 is visually lossless with any preset; the preset was
 // chosen by measuring captures on two cores without a graphics card, where
-// llvmpipe and x264 share the processor: ultrafast costs about half the CPU
+// llvmpipe and x264 share the processor: ultrafast costs about two thirds the CPU
 // of superfast (a bigger file, the same quality). See the README.
 const int CAPTURE_DEFAULT_CRF = 18;
 const char* const CAPTURE_DEFAULT_PRESET = "ultrafast";
