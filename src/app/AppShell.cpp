@@ -132,11 +132,10 @@ int runApp(const Options& options)
     // second connection, opened after the dialog, can fail on a busy machine.
     AppInfo app;
     std::snprintf(app.m_className, sizeof(app.m_className), "%s", "OpenGL");
-    if (!plat::videoInit(app.m_className)) {
-        plat::showMessageBox("RegisterClassEx Failed!", "Error", plat::BoxIcon::Exclamation);
-        plat::showMessageBox("Error Registering Window Class!", "Error", plat::BoxIcon::Exclamation);
+    // Without a display nothing could show a box: videoInit has said why in
+    // one line on stderr.
+    if (!plat::videoInit(app.m_className))
         return 1;
-    }
 
     if (options.modeGiven) {
         g_setupWidth = options.width;

@@ -24,14 +24,26 @@ bool videoInit(const char* className)
 {
     // SDL reads the X11 window class from the environment when video starts.
     setenv("SDL_VIDEO_X11_WMCLASS", className, 0);
+    const char* x11 = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const bool haveX11 = x11 && *x11;
+    const bool haveWayland = wayland && *wayland;
     // Without a display SDL would fall back to its offscreen driver and run the
     // show where nobody can see it: only a real display will do, unless the
     // caller chose a driver (tests and offline rendering choose "offscreen").
-    if (!SDL_getenv("SDL_VIDEODRIVER"))
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+    // Only the displays the environment names are tried: with none, SDL would
+    // fail all the same, after the Wayland library's own complaints on stderr.
+    if (!SDL_getenv("SDL_VIDEODRIVER")) {
+        if (!haveX11 && !haveWayland) {
+            std::fprintf(stderr, "ostravelle: no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+                                 "(--capture and --timedemo need none)\n");
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, haveX11 && haveWayland ? "x11,wayland" : haveX11 ? "x11" : "wayland");
+    }
     // A display server that is starting up or busy can refuse a connection
     // for a moment; one that is named gets a few seconds.
-    bool named = SDL_getenv("DISPLAY") || SDL_getenv("WAYLAND_DISPLAY");
+    const bool named = haveX11 || haveWayland;
     for (int attempt = 0;; ++attempt) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0)
             return true;
@@ -39,7 +51,10 @@ bool videoInit(const char* className)
             break;
         SDL_Delay(300);
     }
-    std::fprintf(stderr, "ostravelle: no display: %s\n", SDL_GetError());
+    if (const char* driver = SDL_getenv("SDL_VIDEODRIVER"))
+        std::fprintf(stderr, "ostravelle: the video driver '%s' cannot start: %s\n", driver, SDL_GetError());
+    else
+        std::fprintf(stderr, "ostravelle: cannot open the display %s: %s\n", haveX11 ? x11 : wayland, SDL_GetError());
     return false;
 }
 

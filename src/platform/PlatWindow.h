@@ -9,6 +9,7 @@ typedef void* WindowHandle;
 typedef void* ContextHandle;
 
 // Video and event subsystems; the class name becomes the X11 window class.
+// False, after one line on stderr that says why, when no display can be used.
 bool videoInit(const char* className);
 void videoQuit();
 
