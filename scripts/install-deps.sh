@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils
   libpng-dev dpkg-dev desktop-file-utils man-db
+  openssl procps
 )
 
 missing=()

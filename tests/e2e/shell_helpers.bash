@@ -73,25 +73,29 @@ wait_exit() {
   kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null; RC=124
 }
 
-# Presses the OK button of the message box captioned "Error" (SDL draws it
-# without a window class, so xdotool cannot find it; xwininfo can).
+# Presses the OK button of the message box captioned CAPTION (default
+# "Error"; SDL draws it without a window class, so xdotool cannot find it;
+# xwininfo can).
 dismiss_message_box() {
-  local i geom bx by bw bh
+  local caption=${1:-Error} i geom bx by bw bh
   for i in $(seq 1 100); do
-    geom=$(xwininfo -root -children 2>/dev/null | sed -n 's/.*"Error": ()  *\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\1/p' | head -1)
+    geom=$(xwininfo -root -children 2>/dev/null | sed -n "s/.*\"$caption\": ()  *\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\1/p" | head -1)
     [ -n "$geom" ] && break
     sleep 0.1
   done
-  [ -n "$geom" ] || fail "no message box appeared"
+  [ -n "$geom" ] || fail "no message box \"$caption\" appeared"
   IFS='x+' read -r bw bh bx by <<<"$geom"
   # The button sits centred at the bottom of the box; a busy machine can miss
   # a click, so click until the box is gone.
   for i in $(seq 1 10); do
     xdotool mousemove $((bx + bw / 2)) $((by + bh - 26)) sleep 0.2 click 1 sleep 0.5
-    xwininfo -root -children 2>/dev/null | grep -q '"Error": ()' || return 0
+    message_box_shown "$caption" || return 0
   done
-  fail "the message box did not go away"
+  fail "the message box \"$caption\" did not go away"
 }
+
+# True while a message box captioned CAPTION (default "Error") is on screen.
+message_box_shown() { xwininfo -root -children 2>/dev/null | grep -q "\"${1:-Error}\": ()"; }
 
 # Holds Escape until the program ends (a press that comes and goes while the
 # show is still loading is not seen, as intended); sets RC like wait_exit.

@@ -11,8 +11,6 @@ ensure_xvfb "$@"
 WORK=$(mktemp -d); trap 'rm -rf "$WORK"' EXIT; cd "$WORK"
 small_show "$2"
 
-message_box_shown() { xwininfo -root -children 2>/dev/null | grep -q '"Error": ()'; }
-
 # wait_new_window OLD: the next show window other than OLD.
 wait_new_window() {
   local i new
