@@ -23,6 +23,10 @@ BUILD_DIR=$(realpath "$2")
 HERE=$(dirname "$(realpath "$0")")
 source "$HERE/shell_helpers.bash"
 ensure_xvfb "$@"
+# Xvfb brings a display but no session bus: libdbus would then try to start
+# one through the display, and its failed attempt leaks (LeakSanitizer names
+# it). A desktop session always names its bus.
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-unix:path=/nonexistent/bus}
 
 DATA=$BUILD_DIR/data
 SCENE_TOOL=$(dirname "$PROGRAM")/ostravelle-scene
