@@ -137,7 +137,7 @@ SANITIZER='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|WARNING: 
 
 # check_stderr FILE TOKEN...
 check_stderr() {
-  local file=$1 token name quant n pattern count line matched
+  local file=$1 token name quant n pattern count line matched i
   shift
   grep -qE "$SANITIZER" "$file" && fail "sanitizer report in $file"
   local -a names=() patterns=() quants=() counts=()
@@ -255,7 +255,6 @@ offline() {
 # go to it), TPID the timeout around it. Screenshots of rows whose show folder
 # cannot take them go to this folder's own user data folder.
 live_launch() {
-  local i
   export XDG_DATA_HOME=$PWD/user
   timeout -k 5 "$T_LIVE" env $ENV "$PROGRAM" $OPTIONS >stdout.txt 2>stderr.txt &
   TPID=$!
