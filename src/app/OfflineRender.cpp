@@ -451,25 +451,7 @@ int runOffline(const Options& options, GlWindow* window)
 
     Encoder encoder;
     void (*oldPipeHandler)(int) = SIG_DFL;
-    if (video) {
-        struct stat info;
-        const std::string track = std::string(g_dataDir) + "vigildnb.mp3";
-        const char* soundtrack = stat(track.c_str(), &info) == 0 ? track.c_str() : nullptr;
-        if (!soundtrack)
-            std::fprintf(stderr, "ostravelle: %s not found, the video has no sound\n", track.c_str());
-        if (width % 2 != 0 || height % 2 != 0)
-            std::fprintf(stderr, "ostravelle: the video is %dx%d: x264 needs even sides\n", width & ~1,
-                         height & ~1);
-        VideoSettings settings = {width & ~1, height & ~1, options.fps, options.crf, options.preset, soundtrack,
-                                  firstFrame};
-        oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
-        if (!startEncoder(&encoder, ffmpegArguments(options.capturePath, settings))) {
-            std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
-            std::signal(SIGPIPE, oldPipeHandler);
-            destroyGlWindow(window);
-            return 1;
-        }
-    } else if (capture && !makeFolder(options.capturePath)) {
+    if (capture && !video && !makeFolder(options.capturePath)) {
         std::fprintf(stderr, "ostravelle: cannot create the folder '%s'\n", options.capturePath);
         destroyGlWindow(window);
         return 1;
@@ -478,7 +460,7 @@ int runOffline(const Options& options, GlWindow* window)
     CiFrameRing ring;
     FrameWriter writer;
     writer.ring = &ring;
-    writer.pipe = video ? encoder.input : -1;
+    writer.pipe = -1;  // the encoder's pipe, once it runs
     writer.folder = options.capturePath;
     writer.width = width;
     writer.height = height;
@@ -491,6 +473,33 @@ int runOffline(const Options& options, GlWindow* window)
     // initDemo replays the frames before --start-at (drawing nothing).
     if (!initDemo(window))
         requestQuit(window);
+
+    if (video) {
+        // The soundtrack goes into the video only when the show itself could
+        // read it: ffmpeg would stop at once on a file that is not an MP3.
+        const std::string track = std::string(g_dataDir) + "vigildnb.mp3";
+        struct stat info;
+        const bool readable = g_pSound && g_pSound->m_stream;
+        if (!readable)
+            std::fprintf(stderr, "ostravelle: %s %s, the video has no sound\n", track.c_str(),
+                         stat(track.c_str(), &info) == 0 ? "cannot be read" : "not found");
+        if (width % 2 != 0 || height % 2 != 0)
+            std::fprintf(stderr, "ostravelle: the video is %dx%d: x264 needs even sides\n", width & ~1,
+                         height & ~1);
+        VideoSettings settings = {width & ~1,     height & ~1,
+                                  options.fps,    options.crf,
+                                  options.preset, readable ? track.c_str() : nullptr,
+                                  firstFrame};
+        oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+        if (!startEncoder(&encoder, ffmpegArguments(options.capturePath, settings))) {
+            std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
+            std::signal(SIGPIPE, oldPipeHandler);
+            shutdownDemo();
+            destroyGlWindow(window);
+            return 1;
+        }
+        writer.pipe = encoder.input;
+    }
 
     if (capture) {
         bool pbo = readback.create(width, height);

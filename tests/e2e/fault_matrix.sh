@@ -427,12 +427,6 @@ SHORT="--timedemo --size 64x64 --fps 10 --stop-at 3000"
 VIDEO="--capture show.mp4 --size 64x64 --fps 10 --stop-at 1000"
 LIVE="--mode 640x480 --windowed"
 
-# Known faults: rows whose sound behaviour is written down but not yet built.
-# They must fail (not crash or hang) until the fix arrives, then this list
-# loses them. A zero-byte or random soundtrack still goes to ffmpeg as the
-# video's sound: ffmpeg cannot read it and the capture ends with status 1.
-KNOWN_FAULTS=" video-music-empty video-music-random "
-
 # name | group | preparation | runner | env | status | stderr | options
 ROWS=$(cat <<EOF
 scenes-missing     |scenes   |damage missing scenes   |offline     |-                 |0|failed=15            |$WHOLE
@@ -497,17 +491,11 @@ while IFS='|' read -r ROW GROUP PREPARE RUNNER ENV STATUS EXPECT OPTIONS; do
   rc=$?
   took=$((SECONDS - start))
   GROUP_SECONDS[$GROUP]=$(( ${GROUP_SECONDS[$GROUP]:-0} + took ))
-  known=""; [[ $KNOWN_FAULTS == *" $ROW "* ]] && known=1
-  if [ "$rc" = 0 ] && [ -z "$known" ]; then
+  if [ "$rc" = 0 ]; then
     echo "ok    $ROW (${took} s)"
-    rm -rf "$ROW_DIR"
-  elif [ "$rc" != 0 ] && [ -n "$known" ] && ! grep -qE 'a crash|a hang|sanitizer' "$ROW_DIR/check.txt" &&
-       ! grep -qE "$SANITIZER" "$ROW_DIR/stderr.txt" 2>/dev/null; then
-    echo "known $ROW (${took} s): $(grep -m1 '^FAIL' "$ROW_DIR/check.txt")"
     rm -rf "$ROW_DIR"
   else
     FAILED+=("$ROW")
-    [ -n "$known" ] && [ "$rc" = 0 ] && echo "FAIL: the known fault is gone: take $ROW off KNOWN_FAULTS" >>"$ROW_DIR/check.txt"
     {
       echo "FAIL  $ROW (${took} s, FAULT_SEED=$SEED): $PROGRAM $OPTIONS"
       sed 's/^/      /' "$ROW_DIR/check.txt"
