@@ -6,7 +6,8 @@
 #   scripts/sanitize.sh [STOP_AT_MS]     the show runs up to STOP_AT_MS (default 20000)
 #
 # Every sanitizer finding is fatal. The whole-program tests under Xvfb are left
-# to ./test: they time real windows, which the sanitizers slow down.
+# to ./test (they time real windows, which the sanitizers slow down), except
+# the fault matrix, which runs here once more with the sanitized program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -54,3 +55,8 @@ if [ "$rc" -ne 0 ] || grep -qE 'Sanitizer|runtime error' "$WORK/err.txt"; then
   exit 1
 fi
 echo "offline show under the sanitizers: clean" >&2
+
+# Every damaged file, unwritable folder and missing tool of the fault matrix,
+# now with the sanitizers watching.
+echo "fault matrix under the sanitizers" >&2
+bash tests/e2e/fault_matrix.sh "$BUILD/ostravelle" "$BUILD"
