@@ -237,8 +237,8 @@ offline() {
   case " $OPTIONS " in
     *" --timedemo "*)
       grep -q "^timedemo frames=$frames " stdout.txt || fail "wanted $frames frames: $(head -1 stdout.txt)"
-      # Where the program names the scenes it showed, every one is there.
-      if grep -q '^scene ' stdout.txt; then
+      # A whole show names every scene it showed; a short run only its first.
+      if [ "$frames" = "$WHOLE_SHOW_FRAMES" ]; then
         for s in $SHOWN_SCENES; do grep -q "^scene $s " stdout.txt || fail "scene $s was not shown"; done
       fi ;;
     *" --capture "*.mp4" "*)
