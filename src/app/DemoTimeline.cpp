@@ -8,6 +8,8 @@
 #include <cstring>
 
 int g_timelineMs = 0;
+int g_timelinePreviousMs = 0;
+bool g_timelineHasPrevious = false;
 int g_eventFired[TIMELINE_FLAG_COUNT];
 int g_currentScene = 0;
 float g_flash = 0.0f;
@@ -353,9 +355,25 @@ bool timelineWindowContains(const CiTimelineEvent& event, int timeMs)
     return afterStart && timeMs < event.m_end;
 }
 
+bool timelineWindowBetween(const CiTimelineEvent& event, int afterMs, int beforeMs)
+{
+    // First and last whole millisecond the window contains.
+    const int first = event.m_inclusiveStart ? event.m_start : event.m_start + 1;
+    const int last = event.m_end - 1;
+    return first <= last && first > afterMs && last < beforeMs;
+}
+
+bool timelineEventDue(const CiTimelineEvent& event, bool hasPrevious, int previousMs, int timeMs)
+{
+    if (timelineWindowContains(event, timeMs)) return true;
+    return hasPrevious && timelineWindowBetween(event, previousMs, timeMs);
+}
+
 void clearTimelineFlags()
 {
     memset(g_eventFired, 0, sizeof(g_eventFired));
+    g_timelinePreviousMs = 0;
+    g_timelineHasPrevious = false;
 }
 
 void switchScene(int e, int s, CiScene* const* scenes, CiFaderGL* pFader)
@@ -400,14 +418,18 @@ void cutCamera(int e, CiScene* const* scenes)
 void timelineStep(int timeMs, CiScene* const* scenes, CiFaderGL* pFader)
 {
     g_timelineMs = timeMs;
+    // One pass in index order, so events caught up after a long frame fire in
+    // the same order as events whose windows overlap.
     for (int i = 0; i < TIMELINE_EVENT_COUNT; ++i) {
         const CiTimelineEvent& event = g_timelineEvents[i];
-        if (!timelineWindowContains(event, timeMs)) continue;
+        if (!timelineEventDue(event, g_timelineHasPrevious, g_timelinePreviousMs, timeMs)) continue;
         if (event.m_kind == TIMELINE_SWITCH)
             switchScene(event.m_index, event.m_scene, scenes, pFader);
         else
             cutCamera(event.m_index, scenes);
     }
+    g_timelinePreviousMs = timeMs;
+    g_timelineHasPrevious = true;
 }
 
 bool timelineEndStep(int timeMs, CiFaderGL* pFader)

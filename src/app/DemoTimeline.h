@@ -2,8 +2,12 @@
 // position, each a one-shot camera cut or scene switch, tested in every frame
 // render; the two closing thresholds (fade-out, quit); and the driver values
 // that the cuts drive (flash, portrait cycle, spin speeds and angles).
-// Everything here is a function of the music position handed in, so the
+// Everything here is a function of the music positions handed in, so the
 // firing can be exercised without a window or a sound device.
+//
+// A frame that comes too late to see a window (a stall, a slow offline rate)
+// still fires its event: every window that lies wholly between the previous
+// frame's position and this one's counts as hit by this frame.
 #pragma once
 
 class CiScene;
@@ -12,7 +16,8 @@ class CiFaderGL;
 enum CiTimelineKind { TIMELINE_CUT, TIMELINE_SWITCH };
 
 // One event: fires in the first frame whose position lies strictly between
-// m_start and m_end (or from m_start on, when m_inclusiveStart is set).
+// m_start and m_end (or from m_start on, when m_inclusiveStart is set), or in
+// the first frame that has passed over the whole window since the one before.
 struct CiTimelineEvent {
     int m_index;
     int m_kind;
@@ -33,6 +38,10 @@ const int TIMELINE_QUIT_AFTER_MS = 232999;
 extern const CiTimelineEvent g_timelineEvents[TIMELINE_EVENT_COUNT];
 
 extern int g_timelineMs;
+// Position of the previous timeline step, valid once a step has run since the
+// flags were last cleared; the first frame of a show catches nothing up.
+extern int g_timelinePreviousMs;
+extern bool g_timelineHasPrevious;
 extern int g_eventFired[TIMELINE_FLAG_COUNT];
 extern int g_currentScene;
 extern float g_flash;
@@ -42,7 +51,17 @@ extern float g_spinAngle[3];
 
 bool timelineWindowContains(const CiTimelineEvent& event, int timeMs);
 
-// Clears the one-shot flags; every event can fire again (new start of the show).
+// True when every position of the window lies after afterMs and before
+// beforeMs: a frame at beforeMs that follows one at afterMs has passed the
+// whole window.
+bool timelineWindowBetween(const CiTimelineEvent& event, int afterMs, int beforeMs);
+
+// True when a frame at timeMs hits the event's window: it contains timeMs, or
+// (when there was a previous frame) it lies wholly between the two frames.
+bool timelineEventDue(const CiTimelineEvent& event, bool hasPrevious, int previousMs, int timeMs);
+
+// Clears the one-shot flags and forgets the previous frame's position; every
+// event can fire again (new start of the show).
 void clearTimelineFlags();
 
 // Scene switch e: scene s becomes current at its first camera, whose tracks
@@ -54,7 +73,9 @@ void switchScene(int e, int s, CiScene* const* scenes, CiFaderGL* pFader);
 void cutCamera(int e, CiScene* const* scenes);
 
 // First step of a frame render: remembers the position and fires every event
-// whose window contains it, in ascending event index.
+// that is due (its window contains the position or lies wholly between the
+// previous frame's position and this one) and has not fired, all of them in
+// ascending event index.
 void timelineStep(int timeMs, CiScene* const* scenes, CiFaderGL* pFader);
 
 // Last step of a frame render: starts the fade to black past the fade-out

@@ -172,7 +172,8 @@ TEST_F(ScenePrograms, CreditsShowThePortraitOfTheCutCycle)
 
     // A cut during the credits moves on to the next portrait.
     g_cutCycle = 0;
-    frame(158231, 16.0f);  // cut 130
+    frame(152681, 16.0f);  // cut 126
+    EXPECT_EQ(g_currentScene, 12);
     EXPECT_EQ(g_cutCycle, 1);
     expectColour(readPixel(W / 2, H / 2), portraits[1], "after cut");
 }

@@ -1,6 +1,7 @@
 // The show's timeline: the window table as transcribed, the window bounds,
-// the firing of cuts and switches frame by frame, the closing thresholds and
-// the per-frame flash and spin step.
+// the firing of cuts and switches frame by frame (including the windows a
+// long frame has passed over), whole-show replays at several frame rates, the
+// closing thresholds and the per-frame flash and spin step.
 #include "app/DemoTimeline.h"
 #include "effects/CiFaderGL.h"
 #include "scene/CiScene.h"
@@ -87,6 +88,37 @@ TEST(TimelineTable, WindowBounds)
             << "event " << c.index << " at " << c.timeMs;
 }
 
+// A window counts as passed over only when all of its positions lie strictly
+// between the two frames; one that holds either frame's position does not.
+TEST(TimelineTable, WindowBetweenFrames)
+{
+    struct Case { int index, afterMs, beforeMs; bool between, dueWithPrevious, dueAlone; };
+    const Case cases[] = {
+        // event 0 holds 22266..22365
+        {0, 22265, 22366, true, true, false},
+        {0, 22200, 23000, true, true, false},
+        {0, 22266, 22400, false, false, false},   // the previous frame was inside
+        {0, 22200, 22365, false, true, true},     // this frame is inside
+        {0, 22300, 22200, false, false, false},   // time running backwards
+        {0, 22366, 23000, false, false, false},   // already behind both
+        // the opening switch holds 0..99
+        {162, -1, 100, true, true, false},
+        {162, 0, 100, false, false, false},
+        // cut 174, 84 ms wide, holds 125816..125899
+        {174, 125800, 125900, true, true, false},
+        {174, 125815, 125899, false, true, true},
+    };
+    for (const Case& c : cases) {
+        const CiTimelineEvent& event = *findEvent(c.index);
+        EXPECT_EQ(timelineWindowBetween(event, c.afterMs, c.beforeMs), c.between)
+            << "event " << c.index << " from " << c.afterMs << " to " << c.beforeMs;
+        EXPECT_EQ(timelineEventDue(event, true, c.afterMs, c.beforeMs), c.dueWithPrevious)
+            << "event " << c.index << " from " << c.afterMs << " to " << c.beforeMs;
+        EXPECT_EQ(timelineEventDue(event, false, c.afterMs, c.beforeMs), c.dueAlone)
+            << "event " << c.index << " at " << c.beforeMs << " without a previous frame";
+    }
+}
+
 // Fifteen scenes with a few cameras each (scene 9 has none) and a fader,
 // with the timeline state as at process start.
 class TimelineRun : public ::testing::Test {
@@ -150,12 +182,18 @@ TEST_F(TimelineRun, FramesFireTheirWindowsOnceInIndexOrder)
         {60, {}, 3, 0, 0, 0.0f, 1.0f},            // fires once only
         {11300, {163}, 5, 0, 0, 0.0f, 1.0f},
         {13400, {299}, 5, 1, 1, 0.2f, -1.0f},
-        {22265, {240}, 5, 2, 2, 0.2f, 1.0f},      // event 0's start is exclusive
-        {22266, {0}, 5, 0, 0, 0.2f, -1.0f},       // three cameras wrap
-        {22300, {}, 5, 0, 0, 0.0f, -1.0f},
-        // cut 6 acts on scene 5 first, then switch 260 takes scene 4 at camera 0
-        {32000, {6, 260}, 4, 0, 1, 0.2f, 1.0f},
-        {32400, {247}, 4, 1, 2, 0.2f, -1.0f},
+        // 22265 is inside cut 240 only (event 0's start is exclusive); the
+        // windows of 300, 301, 164, 237, 238 and 239 lie wholly behind it and
+        // are caught up. In index order the switch to scene 13 comes first,
+        // so all six cuts move scene 13 (three cameras: back to camera 0).
+        {22265, {164, 237, 238, 239, 240, 300, 301}, 13, 0, 1, 0.2f, -1.0f},
+        {22266, {0}, 13, 1, 2, 0.2f, 1.0f},
+        {22300, {}, 13, 1, 2, 0.0f, 1.0f},
+        // Passed over: cuts 1, 3, 4, 5, 241..246 and switch 2; inside: cut 6
+        // and switch 260. Cut 1 still acts on scene 13, the cuts after switch
+        // 2 on scene 7, and switch 260 comes last: scene 4 at camera 0.
+        {32000, {1, 2, 3, 4, 5, 6, 241, 242, 243, 244, 245, 246, 260}, 4, 0, 1, 0.2f, -1.0f},
+        {32400, {247}, 4, 1, 2, 0.2f, 1.0f},
     };
     std::vector<int> before;
     for (const Frame& f : frames) {
@@ -180,11 +218,163 @@ TEST_F(TimelineRun, FramesFireTheirWindowsOnceInIndexOrder)
         EXPECT_EQ(camera.m_targetTrack.m_restart, !added.empty()) << "t=" << f.timeMs;
         before = now;
     }
-    // Events whose windows no frame hit (e.g. 164, 2) stay unfired.
-    EXPECT_FALSE(g_eventFired[164]);
-    EXPECT_FALSE(g_eventFired[2]);
-    // The scene left by switch 260 kept the camera cut 6 gave it.
+    // Cut 299 moved scene 5 before it was left; the caught-up cuts 300 and
+    // 301 came after switch 164 and moved scene 13 instead.
     EXPECT_EQ(scenes[5]->m_currentCamera, 1);
+    EXPECT_EQ(scenes[13]->m_currentCamera, 2);
+    // The scene left by switch 260 kept the camera the cuts before it gave it.
+    EXPECT_EQ(scenes[7]->m_currentCamera, 1);
+    // Nothing ahead of the last frame has fired.
+    EXPECT_FALSE(g_eventFired[248]);
+    EXPECT_FALSE(g_eventFired[261]);
+}
+
+// The first frame after a new start has no previous frame: even when the
+// last run stopped early, nothing before the first frame is caught up.
+TEST_F(TimelineRun, FirstFrameOfAStartCatchesNothingUp)
+{
+    timelineStep(50, scenes, &fader);
+    EXPECT_TRUE(g_eventFired[162]);
+    clearTimelineFlags();
+    EXPECT_FALSE(g_timelineHasPrevious);
+
+    timelineStep(30000, scenes, &fader);
+    EXPECT_EQ(firedSet(), std::vector<int>{});
+    // From then on the windows between frames count again.
+    timelineStep(31000, scenes, &fader);
+    EXPECT_EQ(firedSet(), std::vector<int>{5});
+}
+
+// Frame times of an offline run: frame k shows floor(k * 1000 / fps) ms.
+std::vector<int> offlineFrames(int fps, int endMs)
+{
+    std::vector<int> frames;
+    for (long long k = 0; k * 1000 / fps <= endMs; ++k) frames.push_back(static_cast<int>(k * 1000 / fps));
+    return frames;
+}
+
+// A live run with uneven frames: about 60 fps, a frame in which the music
+// stood still, very short frames, a 3.3 s stall over a switch and five cuts,
+// about 22 fps, a 28 s stall over the busiest stretch of the show, then about
+// 30 fps to the end.
+std::vector<int> irregularFrames()
+{
+    std::vector<int> frames;
+    for (int t = 0; t < 20000; t += 16) frames.push_back(t);
+    frames.push_back(20000);
+    frames.push_back(20000);
+    for (int t = 20007; t < 40000; t += 7) frames.push_back(t);
+    for (int t = 43300; t < 100000; t += 45) frames.push_back(t);
+    for (int t = 128000; t <= 233000; t += 33) frames.push_back(t);
+    return frames;
+}
+
+int firstPosition(const CiTimelineEvent& e) { return e.m_inclusiveStart ? e.m_start : e.m_start + 1; }
+int lastPosition(const CiTimelineEvent& e) { return e.m_end - 1; }
+
+// The frame that fires an event when a window a frame passes over counts as
+// hit: the first frame whose time reaches the window, except that the first
+// frame of a run fires only what it lies inside. -1: never.
+int firingFrameWithCatchUp(const std::vector<int>& frames, const CiTimelineEvent& e)
+{
+    for (size_t k = 0; k < frames.size(); ++k) {
+        if (frames[k] < firstPosition(e)) continue;
+        if (frames[k] <= lastPosition(e) || k > 0) return static_cast<int>(k);
+        return -1;
+    }
+    return -1;
+}
+
+// The frame that fires it when only a frame inside the window counts.
+int firingFrameInsideOnly(const std::vector<int>& frames, const CiTimelineEvent& e)
+{
+    for (size_t k = 0; k < frames.size(); ++k)
+        if (frames[k] >= firstPosition(e) && frames[k] <= lastPosition(e)) return static_cast<int>(k);
+    return -1;
+}
+
+// Whole shows replayed frame by frame. Every frame must fire exactly the
+// events the catch-up rule gives it, and leave the current scene, every
+// scene's camera and the portrait cycle where applying those events in
+// ascending index leaves them. At 10 fps and above the firing frames must be
+// those of a timeline without catch-up, except the listed events.
+TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
+{
+    struct Exception { int index, firingMs; };  // fires only with catch-up, at firingMs
+    struct Run {
+        const char* name;
+        std::vector<int> frames;
+        bool sameAsInsideOnly;
+        std::vector<Exception> exceptions;
+        int missedInsideOnly;  // events a timeline without catch-up would lose
+    };
+    const Run runs[] = {
+        {"1 fps", offlineFrames(1, 233000), false, {}, 269},
+        {"5 fps", offlineFrames(5, 233000), false, {}, 153},
+        // Cut 174's window holds 125816..125899, no multiple of 100 ms.
+        {"10 fps", offlineFrames(10, 233000), true, {{174, 125900}}, 1},
+        {"30 fps", offlineFrames(30, 233000), true, {}, 0},
+        {"60 fps", offlineFrames(60, 233000), true, {}, 0},
+        {"irregular with stalls", irregularFrames(), false, {}, 47},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        clearTimelineFlags();
+        g_currentScene = 0;
+        g_cutCycle = 0;
+        for (CiScene* scene : scenes) scene->m_currentCamera = 0;
+
+        std::vector<std::vector<int>> due(run.frames.size());
+        int missed = 0;
+        for (const CiTimelineEvent& e : g_timelineEvents) {
+            const int k = firingFrameWithCatchUp(run.frames, e);
+            ASSERT_NE(k, -1) << "event " << e.m_index << " never fires";
+            due[k].push_back(e.m_index);  // the table is in index order
+            const int inside = firingFrameInsideOnly(run.frames, e);
+            if (inside == -1) ++missed;
+            if (!run.sameAsInsideOnly) continue;
+            bool excepted = false;
+            for (const Exception& x : run.exceptions) {
+                if (x.index != e.m_index) continue;
+                excepted = true;
+                EXPECT_EQ(inside, -1) << "event " << e.m_index;
+                EXPECT_EQ(run.frames[k], x.firingMs) << "event " << e.m_index;
+            }
+            if (!excepted) {
+                EXPECT_EQ(k, inside) << "event " << e.m_index;
+            }
+        }
+        EXPECT_EQ(missed, run.missedInsideOnly);
+
+        int scene = 0, cycle = 0;
+        int camera[TIMELINE_SCENE_COUNT] = {};
+        std::vector<bool> fired(TIMELINE_FLAG_COUNT, false);
+        for (size_t k = 0; k < run.frames.size(); ++k) {
+            timelineStep(run.frames[k], scenes, &fader);
+            std::vector<int> added;
+            for (int e = 0; e < TIMELINE_FLAG_COUNT; ++e)
+                if (g_eventFired[e] && !fired[e]) {
+                    fired[e] = true;
+                    added.push_back(e);
+                }
+            ASSERT_EQ(added, due[k]) << "t=" << run.frames[k];
+            for (int index : due[k]) {
+                const CiTimelineEvent& e = *findEvent(index);
+                if (e.m_kind == TIMELINE_SWITCH) {
+                    scene = e.m_scene;
+                    camera[scene] = 0;
+                } else {
+                    const int count = scenes[scene]->m_cameraCount;
+                    camera[scene] = count > 0 ? (camera[scene] + 1) % count : 0;
+                    cycle = (cycle + 1) % 3;
+                }
+            }
+            ASSERT_EQ(g_currentScene, scene) << "t=" << run.frames[k];
+            ASSERT_EQ(g_cutCycle, cycle) << "t=" << run.frames[k];
+            for (int s = 0; s < TIMELINE_SCENE_COUNT; ++s)
+                ASSERT_EQ(scenes[s]->m_currentCamera, camera[s]) << "scene " << s << " t=" << run.frames[k];
+        }
+    }
 }
 
 TEST_F(TimelineRun, SwitchStartsFadeFromBlackWithoutTouchingItsOpacity)
