@@ -121,6 +121,20 @@ void sideStrips(const Stage& st)
     advanceStripScroll(st.help->m_frameDelta);
 }
 
+// One flicker picture, added (blending set by the caller) at the given
+// opacity. At opacity 0 it adds exactly nothing (the values start at 0 and
+// stay there until the first re-draw): its colour, texture and matrix are set
+// all the same, only the quad is left out.
+void flickerLayer(const Stage& st, float alpha, int picture, float growX, float growY)
+{
+    glColor4f(1.0f, 1.0f, 1.0f, alpha);
+    st.help->bindTexture(picture);
+    if (alpha <= 0.0f)
+        st.help->placeViewQuad(0.0f, 0.0f);
+    else
+        st.help->drawGrownViewQuad(growX, growY);
+}
+
 void flickerLayers(const Stage& st)
 {
     advanceFlicker(st.renderer->m_frameDelta);
@@ -131,12 +145,8 @@ void flickerLayers(const Stage& st)
     additiveBlend();
     glEnable(GL_TEXTURE_2D);
     if (!st.help) return;
-    glColor4f(1.0f, 1.0f, 1.0f, g_flickerAlpha[0]);
-    st.help->bindTexture(PICTURE_KRISEL1);
-    st.help->drawGrownViewQuad(g_flickerGrow[0], g_flickerGrow[1]);
-    glColor4f(1.0f, 1.0f, 1.0f, g_flickerAlpha[1]);
-    st.help->bindTexture(PICTURE_KRISEL2);
-    st.help->drawGrownViewQuad(g_flickerGrow[2], g_flickerGrow[3]);
+    flickerLayer(st, g_flickerAlpha[0], PICTURE_KRISEL1, g_flickerGrow[0], g_flickerGrow[1]);
+    flickerLayer(st, g_flickerAlpha[1], PICTURE_KRISEL2, g_flickerGrow[2], g_flickerGrow[3]);
 }
 
 void jitteredOverlay(const Stage& st, float amplitude, int picture)

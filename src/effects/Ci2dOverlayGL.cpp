@@ -59,7 +59,11 @@ void Ci2dOverlayGL::draw(int n, Placement placement, float dx, float dy)
     // goes (white lets the frame through), then the picture is added on top.
     glBlendFunc(GL_DST_COLOR, GL_ZERO);
     m_pHelp->bindTexture(MASK_SLOT_BASE + n);
-    drawQuad(placement, dx, dy);
+    // A mask slot without a picture draws the plain white colour, and the
+    // frame times exactly one stays as it is: no quad then. The picture pass
+    // below sets everything the quad would have set (switches, matrices).
+    if (m_pHelp->slotTexture(MASK_SLOT_BASE + n) != 0)
+        drawQuad(placement, dx, dy);
 
     glBlendFunc(GL_ONE, GL_ONE);
     m_pHelp->bindTexture(PICTURE_SLOT_BASE + n);

@@ -17,6 +17,14 @@ void drawLayer(CiHelpGL* pHelp, const CiColour& colour, float alpha)
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(colour.r, colour.g, colour.b, alpha);
+    // At opacity 0 (colours are clamped, so below it too) this blend keeps
+    // every pixel exactly: one times the frame plus nothing. The state above
+    // stays for whoever draws next; the quad is left out, and with it the
+    // ortho pair, which would only have left the model-view matrix selected.
+    if (alpha <= 0.0f) {
+        glMatrixMode(GL_MODELVIEW);
+        return;
+    }
     pHelp->beginOrtho();
     pHelp->drawScreenRect();
     pHelp->endOrtho();

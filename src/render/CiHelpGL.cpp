@@ -95,10 +95,14 @@ void CiHelpGL::createRenderTexture(int slot, int size, int components, GLenum fo
 void CiHelpGL::bindTexture(int slot)
 {
     glEnable(GL_TEXTURE_2D);
-    GLuint name = 0;
+    glBindTexture(GL_TEXTURE_2D, slotTexture(slot));
+}
+
+GLuint CiHelpGL::slotTexture(int slot) const
+{
     if (m_pTexManager && slot >= 0 && slot < CiTexManagerGL::SLOT_COUNT)
-        name = m_pTexManager->m_textures[slot];
-    glBindTexture(GL_TEXTURE_2D, name);
+        return m_pTexManager->m_textures[slot];
+    return 0;
 }
 
 void CiHelpGL::drawScreenQuad()
@@ -155,11 +159,16 @@ void CiHelpGL::drawPercentRect(int x1, int y1, int x2, int y2, float s, float t)
     endOrtho();
 }
 
-void CiHelpGL::drawViewQuad(float x, float y)
+void CiHelpGL::placeViewQuad(float x, float y)
 {
     glEnable(GL_TEXTURE_2D);
     glLoadIdentity();
     glTranslatef(x - kViewLeft, y - kViewBottom, -1.0f);
+}
+
+void CiHelpGL::drawViewQuad(float x, float y)
+{
+    placeViewQuad(x, y);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex2f(0.0f, 0.0f);
@@ -174,9 +183,7 @@ void CiHelpGL::drawViewQuad(float x, float y)
 
 void CiHelpGL::drawGrownViewQuad(float dx, float dy)
 {
-    glEnable(GL_TEXTURE_2D);
-    glLoadIdentity();
-    glTranslatef(-kViewLeft, -kViewBottom, -1.0f);
+    placeViewQuad(0.0f, 0.0f);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex2f(-dx, -dy);

@@ -25,11 +25,18 @@ public:
     void setTextureViewport();
     void createRenderTexture(int slot, int size, int components, GLenum format);
     void bindTexture(int slot);
+    // The texture name bindTexture binds for a slot; 0 (no picture, an
+    // untextured quad) for an empty or unknown slot.
+    GLuint slotTexture(int slot) const;
 
     void drawScreenQuad();
     void drawScreenRect();
     void drawPercentRect(int x1, int y1, int x2, int y2, float s, float t);
     void drawViewQuad(float x, float y);
+    // The state a view-plane quad moved by (x, y) is drawn in: texturing on,
+    // the model-view matrix at the plane. For callers that keep a quad's
+    // state but leave out a quad that would change nothing.
+    void placeViewQuad(float x, float y);
     void drawGrownViewQuad(float dx, float dy);
     void drawUnitQuad();
     void drawLetterbox();

@@ -1,7 +1,8 @@
 // Scene programs, rendered offscreen at chosen music times: the background
 // colour where nothing is drawn, the letterbox bars, the credits portrait by
 // cut cycle, the covering overlay of the closing scene, the fade out of black
-// after a switch; and the music-time pacing of the flicker and jitter values.
+// after a switch, flicker layers at opacity 0; and the music-time pacing of
+// the flicker and jitter values.
 #include "app/DemoScenes.h"
 #include "app/DemoTimeline.h"
 #include "effects/CiCameraGL.h"
@@ -14,6 +15,7 @@
 #include "scene/CiScene.h"
 #include "services/CiRandom.h"
 #include "support/TestSupport.h"
+#include "../render/GlFeedback.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,47 @@ TEST_F(ScenePrograms, SwitchOpensOutOfBlackIn200Ms)
     frame(260, 10.0f);
     expectColour(readPixel(W / 2, H / 2), {255, 255, 255}, "faded in");
     EXPECT_FALSE(renderer.m_pFader->m_fadeFromActive);
+}
+
+// The flicker layers at opacity 0 (their values until the first re-draw) add
+// exactly nothing: the frame is the one drawn with layers from black
+// pictures, which add nothing either; from bright pictures they show.
+TEST_F(ScenePrograms, FlickerLayersAtOpacityZeroChangeNoPixel)
+{
+    // Every picture dark, so nothing saturates; the masks stay empty.
+    for (int slot = 12288; slot <= 12306; ++slot) solidPicture(slot, 10, 10, 10);
+    for (int slot = 8192; slot <= 8200; ++slot) solidPicture(slot, 0, 0, 0);
+    auto render = [&](int scene, float alpha, unsigned char grey) {
+        solidPicture(PICTURE_KRISEL1, grey, grey, grey);
+        solidPicture(PICTURE_KRISEL2, grey, grey / 2, grey);
+        g_flickerTimer = 0.0f;  // no re-draw in a 16 ms frame
+        g_jitterTimer = 0.0f;
+        g_flickerAlpha[0] = g_flickerAlpha[1] = alpha;
+        g_flickerGrow[0] = 0.3f;
+        g_flickerGrow[1] = 0.1f;
+        g_flickerGrow[2] = 0.0f;
+        g_flickerGrow[3] = 0.4f;
+        ciSeedRandom(11);  // the scan lines
+        g_currentScene = scene;
+        renderer.m_pFader->m_fadeFromActive = false;
+        frame(1000, 16.0f);
+        std::vector<unsigned char> pixels(W * H * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return pixels;
+    };
+    auto primitives = [&](int scene, float alpha) {
+        return captureFeedback([&] { render(scene, alpha, 200); }).size();
+    };
+    for (int scene : {5, 6, 10}) {
+        SCOPED_TRACE(scene);
+        const std::vector<unsigned char> clear = render(scene, 0.0f, 200);
+        EXPECT_TRUE(clear == render(scene, 0.2f, 0));
+        EXPECT_FALSE(clear == render(scene, 0.2f, 200));
+        // Left out, not drawn invisibly.
+        EXPECT_LT(primitives(scene, 0.0f), primitives(scene, 0.2f));
+    }
 }
 
 TEST(SceneProgramPacing, FlickerAndJitterRedrawEvery50MsOfMusic)

@@ -82,6 +82,89 @@ GLint getInt(GLenum which)
     return value;
 }
 
+const int kWidth = 640;
+const int kHeight = 480;
+
+// Covers the window with a pattern that holds every byte value in every
+// channel, so a blend that rounds any value somewhere shows.
+void fillPattern()
+{
+    std::vector<unsigned char> pixels(kWidth * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 4; ++c)
+                pixels[(y * kWidth + x) * 4 + c] = static_cast<unsigned char>(x * 7 + y * 13 + c * 101);
+    for (GLenum cap : {GL_TEXTURE_2D, GL_TEXTURE_1D, GL_BLEND, GL_DEPTH_TEST, GL_LIGHTING})
+        glDisable(cap);
+    resetGlMatrices();
+    glRasterPos2f(-1.0f, -1.0f);
+    glDrawPixels(kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+}
+
+std::vector<unsigned char> readFrame()
+{
+    std::vector<unsigned char> pixels(kWidth * kHeight * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return pixels;
+}
+
+int differingBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += a[i] != b[i];
+    return count;
+}
+
+// A state unlike anything the effects leave: every switch they touch on,
+// a blend and colour of its own, a moved model-view matrix, the projection
+// matrix selected.
+void foreignState()
+{
+    for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_TEXTURE_1D, GL_DEPTH_TEST, GL_CULL_FACE})
+        glEnable(cap);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    resetGlMatrices();
+    glTranslatef(1.0f, 2.0f, 3.0f);
+    glMatrixMode(GL_PROJECTION);
+}
+
+// What a draw leaves for the draws after it.
+struct GlState {
+    std::vector<GLint> ints;
+    std::vector<float> colour, modelView, projection;
+};
+
+GlState glState()
+{
+    GlState st;
+    for (GLenum cap : {GL_LIGHTING, GL_TEXTURE_2D, GL_TEXTURE_1D, GL_DEPTH_TEST, GL_CULL_FACE, GL_BLEND})
+        st.ints.push_back(glIsEnabled(cap));
+    for (GLenum which : {GL_BLEND_SRC, GL_BLEND_DST, GL_MATRIX_MODE, GL_TEXTURE_BINDING_2D})
+        st.ints.push_back(getInt(which));
+    st.colour.resize(4);
+    st.modelView.resize(16);
+    st.projection.resize(16);
+    glGetFloatv(GL_CURRENT_COLOR, st.colour.data());
+    glGetFloatv(GL_MODELVIEW_MATRIX, st.modelView.data());
+    glGetFloatv(GL_PROJECTION_MATRIX, st.projection.data());
+    return st;
+}
+
+void expectSameState(const GlState& got, const GlState& want, bool sameAlpha, const std::string& what)
+{
+    EXPECT_EQ(got.ints, want.ints) << what;
+    EXPECT_EQ(got.modelView, want.modelView) << what;
+    EXPECT_EQ(got.projection, want.projection) << what;
+    for (int c = 0; c < (sameAlpha ? 4 : 3); ++c)
+        EXPECT_EQ(got.colour[c], want.colour[c]) << what << ", colour " << c;
+}
+
 } // namespace
 
 TEST_F(ScreenEffects, OverlayMultipliesByTheMaskThenAddsThePicture)
@@ -419,5 +502,119 @@ TEST_F(ScreenEffects, EachEffectLogsItsCreationAndDeletion)
                                                              e.tag + " deleting '" + e.cls + "'"}));
         // A missing log writer is no reason to crash.
         e.lifetime(nullptr);
+    }
+}
+
+// A fade layer at opacity 0 leaves every pixel as it was, exactly as the quad
+// drawn at opacity 0 does; it sets the state a drawn layer sets (only the
+// opacity of the colour differs) and its fade moves on.
+TEST_F(ScreenEffects, FadeLayerAtOpacityZeroKeepsThePixelsAndSetsTheState)
+{
+    const struct {
+        const char* name;
+        bool to;
+        float alphaAfter;  // from 0 after 100 ms
+        bool activeAfter;
+    } layers[] = {{"fade-from", false, 1.0f, false}, {"fade-to", true, 0.03f, true}};
+    help.m_frameDelta = 100.0f;
+    for (const auto& layer : layers) {
+        auto run = [&](CiFaderGL& fader, float alpha) {
+            fader.m_pHelp = &help;
+            fader.m_fadeFromColour = {0.3f, 0.6f, 0.9f};
+            fader.m_fadeToColour = {0.3f, 0.6f, 0.9f};
+            fader.m_fadeFromSpeed = 0.005f;
+            if (layer.to) {
+                fader.m_fadeToAlpha = alpha;
+                fader.m_fadeToActive = true;
+                fader.renderFadeTo();
+            } else {
+                fader.m_fadeFromAlpha = alpha;
+                fader.m_fadeFromActive = true;
+                fader.renderFadeFrom();
+            }
+        };
+        fillPattern();
+        const std::vector<unsigned char> before = readFrame();
+
+        CiFaderGL drawn;
+        foreignState();
+        run(drawn, 0.5f);
+        const GlState drawnState = glState();
+        EXPECT_GT(differingBytes(readFrame(), before), 0) << layer.name << " at 0.5 shows";
+
+        fillPattern();
+        CiFaderGL clear;
+        foreignState();
+        run(clear, 0.0f);
+        EXPECT_EQ(differingBytes(readFrame(), before), 0) << layer.name;
+        const GlState clearState = glState();
+        expectSameState(clearState, drawnState, false, layer.name);
+        EXPECT_EQ(clearState.colour[3], 0.0f) << layer.name;
+        EXPECT_NEAR(layer.to ? clear.m_fadeToAlpha : clear.m_fadeFromAlpha, layer.alphaAfter, 1e-6) << layer.name;
+        EXPECT_EQ(layer.to ? clear.m_fadeToActive : clear.m_fadeFromActive, layer.activeAfter) << layer.name;
+
+        CiFaderGL quiet;
+        foreignState();
+        EXPECT_TRUE(captureFeedback([&] { run(quiet, 0.0f); }).empty()) << layer.name;
+
+        // The quad itself, drawn in that state at opacity 0, changes nothing
+        // either: leaving it out gives the same frame.
+        fillPattern();
+        CiFaderGL state;
+        foreignState();
+        run(state, 0.0f);
+        help.beginOrtho();
+        help.drawScreenRect();
+        help.endOrtho();
+        EXPECT_EQ(differingBytes(readFrame(), before), 0) << layer.name << " drawn at 0";
+    }
+}
+
+// Without a mask picture the mask step multiplies by exactly one; leaving its
+// quad out gives the frame and the state a white mask gives.
+TEST_F(ScreenEffects, OverlayWithoutAMaskDrawsAsWithAWhiteMask)
+{
+    const int n = 8;
+    putTexture(Ci2dOverlayGL::PICTURE_SLOT_BASE + n, {0, 40, 200}, {90, 0, 17});
+    Ci2dOverlayGL overlay;
+    overlay.m_pHelp = &help;
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+    } variants[] = {
+        {"full screen", [&] { overlay.drawFullScreen(n); }},
+        {"shifted", [&] { setScenePerspective(); overlay.drawShifted(n, 0.01f, -0.007f); }},
+        {"grown", [&] { setScenePerspective(); overlay.drawGrown(n, 0.2f, 0.2f); }},
+        {"in place", [&] {
+             resetGlMatrices();
+             glScalef(0.8f, 0.8f, 1.0f);
+             overlay.drawInPlace(n);
+         }},
+    };
+    const int maskSlot = Ci2dOverlayGL::MASK_SLOT_BASE + n;
+    for (const auto& v : variants) {
+        fillPattern();
+        const std::vector<unsigned char> before = readFrame();
+        texManager->m_textures[maskSlot] = 0;
+        foreignState();
+        v.draw();
+        const std::vector<unsigned char> withoutMask = readFrame();
+        const GlState withoutMaskState = glState();
+        foreignState();
+        const size_t quadsWithout = captureFeedback(v.draw).size();
+
+        fillPattern();
+        putTexture(maskSlot, {255, 255, 255}, {255, 255, 255});
+        foreignState();
+        v.draw();
+        EXPECT_EQ(differingBytes(withoutMask, readFrame()), 0) << v.name;
+        expectSameState(withoutMaskState, glState(), true, v.name);
+        foreignState();
+        const size_t quadsWith = captureFeedback(v.draw).size();
+
+        EXPECT_GT(differingBytes(withoutMask, before), 0) << v.name << ": the picture shows";
+        EXPECT_GT(quadsWithout, 0u) << v.name;
+        EXPECT_EQ(quadsWith, 2 * quadsWithout) << v.name << ": one pass without a mask";
+        texManager->m_textures[maskSlot] = 0;
     }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,7 +132,35 @@ TEST_F(HelpGL, BindTextureEnablesTexturingAndBindsTheSlotsName)
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_EQ(static_cast<GLuint>(bound), name);
+    EXPECT_EQ(help.slotTexture(12288), name);
+    // Empty and unknown slots name no texture.
+    for (int slot : {12289, -1, CiTexManagerGL::SLOT_COUNT})
+        EXPECT_EQ(help.slotTexture(slot), 0u) << slot;
     glDeleteTextures(1, &name);
+}
+
+// The placement alone: the switch and matrix of a view-plane quad, no quad.
+TEST_F(HelpGL, ViewQuadPlacementIsTheQuadsStateWithoutTheQuad)
+{
+    CiHelpGL help;
+    const struct {
+        const char* name;
+        std::function<void()> quad;
+        float x, y;
+    } cases[] = {
+        {"moved", [&] { help.drawViewQuad(0.1f, -0.2f); }, 0.1f, -0.2f},
+        {"grown", [&] { help.drawGrownViewQuad(0.25f, 0.5f); }, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        glTranslatef(9, 9, 9);
+        c.quad();
+        const std::vector<float> drawn = matrix(GL_MODELVIEW_MATRIX);
+        glDisable(GL_TEXTURE_2D);
+        glTranslatef(9, 9, 9);
+        EXPECT_TRUE(captureFeedback([&] { help.placeViewQuad(c.x, c.y); }).empty()) << c.name;
+        EXPECT_EQ(matrix(GL_MODELVIEW_MATRIX), drawn) << c.name;
+        EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D)) << c.name;
+    }
 }
 
 TEST_F(HelpGL, OrthoPairRestoresBothMatricesAndSelectsTheModelView)
