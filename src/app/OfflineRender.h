@@ -67,7 +67,12 @@ struct VideoSettings {
     const char* preset;
     const char* soundtrack;  // null: a video without sound
     int64_t firstFrame;      // the video starts at this frame; the sound at its time
+    int encoderThreads;      // x264 threads; 0 lets ffmpeg choose
 };
+
+// True for a GL renderer that rasterises on the processor (Mesa's llvmpipe,
+// softpipe, swrast): it and the encoder then share the same cores.
+bool softwareRenderer(const char* glRenderer);
 
 // The ffmpeg command line for a video capture (program name first).
 std::vector<std::string> ffmpegArguments(const char* outputPath, const VideoSettings& settings);

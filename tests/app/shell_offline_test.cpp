@@ -165,7 +165,7 @@ TEST(ShellOffline, FramesBecomeTopDownI420OfTheEvenPart)
 namespace {
 VideoSettings videoSettings(int width, int height, int fps, const char* soundtrack)
 {
-    return VideoSettings{width, height, fps, -1, nullptr, soundtrack, 0};
+    return VideoSettings{width, height, fps, -1, nullptr, soundtrack, 0, 0};
 }
 
 // The word after `option` in the command line, or "" when it is not there.
@@ -216,4 +216,22 @@ TEST(ShellOffline, FfmpegQualityAndStart)
     EXPECT_EQ(*(seek + 1), "10.016667");
     EXPECT_EQ(*(seek + 2), "-i");  // an input option: it moves the sound, not the video
     EXPECT_EQ(*(seek + 3), "file:data/vigildnb.mp3");
+
+    EXPECT_EQ(valueOf(defaults, "-threads"), "");  // ffmpeg's own choice
+    settings.encoderThreads = 1;
+    EXPECT_EQ(valueOf(ffmpegArguments("a.mp4", settings), "-threads"), "1");
+}
+
+TEST(ShellOffline, SoftwareRenderersAreKnownByName)
+{
+    struct Case { const char* renderer; bool software; } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Mesa DRI swrast", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(softwareRenderer(c.renderer), c.software) << (c.renderer ? c.renderer : "(null)");
 }
