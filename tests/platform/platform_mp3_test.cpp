@@ -3,12 +3,12 @@
 // through a null block. The decoding runs in a child process whose address
 // space is capped below what the decoded track needs.
 #include "platform/PlatMp3.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,33 +49,20 @@ struct ChildOutcome {
 // own, for example when it died of a signal.
 bool decodeInChild(const char* path, long spareBytes, ChildOutcome* outcome)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        if (spareBytes > 0) {
-            const rlim_t cap = static_cast<rlim_t>(addressSpaceBytes() + spareBytes);
-            const rlimit limit = {cap, cap};
-            if (setrlimit(RLIMIT_AS, &limit) != 0)
-                _exit(2);
-        }
-        plat::Pcm pcm;
-        const bool ok = plat::decodeMp3(path, &pcm);
-        const ChildOutcome o = {ok, pcm.samples == nullptr && pcm.frames == 0 && pcm.rate == 0,
+    return runInChild(
+        [&] {
+            if (spareBytes > 0) {
+                const rlim_t cap = static_cast<rlim_t>(addressSpaceBytes() + spareBytes);
+                const rlimit limit = {cap, cap};
+                if (setrlimit(RLIMIT_AS, &limit) != 0)
+                    _exit(2);
+            }
+            plat::Pcm pcm;
+            const bool ok = plat::decodeMp3(path, &pcm);
+            return ChildOutcome{ok, pcm.samples == nullptr && pcm.frames == 0 && pcm.rate == 0,
                                 static_cast<long>(pcm.frames)};
-        const bool sent = write(fds[1], &o, sizeof(o)) == static_cast<ssize_t>(sizeof(o));
-        _exit(sent ? 0 : 1);
-    }
-    close(fds[1]);
-    const bool received = pid > 0 && read(fds[0], outcome, sizeof(*outcome)) == static_cast<ssize_t>(sizeof(*outcome));
-    close(fds[0]);
-    int status = 0;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    return received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        },
+        outcome);
 }
 
 } // namespace

@@ -6,12 +6,11 @@
 // driver threads should not do.
 #include "render/CiImage.h"
 #include "render/JpegFixtures.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -30,30 +29,18 @@ struct ChildOutcome {
 // the growth is what this one decoding touched.
 bool decodeInChild(const std::string& path, int maxSide, ChildOutcome* outcome)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return false;
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        rusage before, after;
-        getrusage(RUSAGE_SELF, &before);
-        CiImageResult result = IMAGE_OK;
-        CiImage* image = readImageFile(path.c_str(), maxSide, &result);
-        getrusage(RUSAGE_SELF, &after);
-        const ChildOutcome o = {result, image != nullptr, after.ru_maxrss - before.ru_maxrss};
-        freeImage(image);
-        const bool sent = write(fds[1], &o, sizeof(o)) == static_cast<ssize_t>(sizeof(o));
-        _exit(sent ? 0 : 1);
-    }
-    close(fds[1]);
-    const bool received = pid > 0 && read(fds[0], outcome, sizeof(*outcome)) == static_cast<ssize_t>(sizeof(*outcome));
-    close(fds[0]);
-    int status = 0;
-    if (pid > 0)
-        waitpid(pid, &status, 0);
-    return received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return runInChild(
+        [&] {
+            rusage before, after;
+            getrusage(RUSAGE_SELF, &before);
+            CiImageResult result = IMAGE_OK;
+            CiImage* image = readImageFile(path.c_str(), maxSide, &result);
+            getrusage(RUSAGE_SELF, &after);
+            const ChildOutcome o = {result, image != nullptr, after.ru_maxrss - before.ru_maxrss};
+            freeImage(image);
+            return o;
+        },
+        outcome);
 }
 
 // Far below what the huge pictures would take (the progressive one used to
