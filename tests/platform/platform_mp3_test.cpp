@@ -69,6 +69,11 @@ bool decodeInChild(const char* path, long spareBytes, ChildOutcome* outcome)
 
 TEST(PlatformMp3, RunningOutOfMemoryGivesAnEmptyResult)
 {
+    // AddressSanitizer's allocator ends the process when the capped address
+    // space refuses it, where malloc would return null: the check needs a
+    // plain build.
+    if (kAddressSanitizer)
+        GTEST_SKIP() << "an address-space cap cannot be used under AddressSanitizer";
     TempDir dir;
     // 30 s of stereo decode to 5.3 MB, more than the capped child has to spare.
     if (!makeMp3("long.mp3", 30.0))

@@ -45,7 +45,8 @@ bool decodeInChild(const std::string& path, int maxSide, ChildOutcome* outcome)
 
 // Far below what the huge pictures would take (the progressive one used to
 // take 8 GB) and below the 256 MB of pixels of a picture at the cap.
-const long kSmallGrowthKb = 32 * 1024;
+// AddressSanitizer's shadow and redzones roughly double what a block takes.
+const long kSmallGrowthKb = (kAddressSanitizer ? 64 : 32) * 1024;
 
 } // namespace
 

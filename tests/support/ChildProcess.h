@@ -8,6 +8,21 @@
 
 #include <cstdio>
 
+// True in a build with AddressSanitizer (gcc and clang say so differently).
+// Its shadow memory and redzones add to every block, and its allocator needs
+// address space at will: memory checks made in a child must allow for that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Calls `body` in a child process and hands back the plain struct it returns
 // through a pipe. False when the child did not come back on its own (it died
 // of a signal, or called _exit with a status other than 0).
