@@ -1,6 +1,16 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs. Safe to run again: apt-get skips
-# what is already there, and the package lists are only refreshed when a package is missing.
+# SPDX-License-Identifier: MIT
+#
+# Installs the Debian packages the project needs, plus any named on the
+# command line (scripts/install-deps.sh [PACKAGE...]).
+#
+# Quiet: nothing at all when everything is there; otherwise one line that
+# names what it installs and one when done, on stderr. The package manager's
+# own output goes to a log file, shown only when the install fails. Only
+# missing packages are installed; nothing already there is upgraded. As root
+# it runs apt-get itself, otherwise through sudo (which may ask for the
+# password on a terminal); with neither it prints the one command to run as
+# root and exits 1, so that no build starts without its packages.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,16 +24,44 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils
   libpng-dev dpkg-dev desktop-file-utils man-db
   openssl procps
+  lintian appstream
+  openssh-server rsync libsoxr-dev
+  "$@"
 )
 
+# One query for all (dpkg-query fails when it knows some name not at all):
+# the names of the installed ones, between spaces.
+installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${PACKAGES[@]}" 2>/dev/null || true; } |
+              awk '$1 ~ /^.i$/ { printf "%s ", $2 }') "
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
-echo "installing: ${missing[*]}" >&2
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+# What apt-get needs to hear, whoever runs it: no questions, and a wait for
+# the package database when another install holds it.
+APT=(env DEBIAN_FRONTEND=noninteractive apt-get -y -o DPkg::Lock::Timeout=300)
+if [ "$(id -u)" -eq 0 ]; then
+  AS_ROOT=()
+elif command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || { [ -t 0 ] && sudo -v; }; }; then
+  AS_ROOT=(sudo)
+else
+  echo "install-deps: these packages are missing and installing them needs root (or sudo):" >&2
+  echo "  apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "install-deps: installing ${missing[*]}" >&2
+LOG=$(mktemp "${TMPDIR:-/tmp}/ostravelle-install-deps.XXXXXX.log")
+# The package lists are refreshed first: on a fresh machine they may be empty
+# or stale, and then nothing can be found.
+if "${AS_ROOT[@]}" "${APT[@]}" update </dev/null >"$LOG" 2>&1 &&
+   "${AS_ROOT[@]}" "${APT[@]}" install --no-upgrade "${missing[@]}" </dev/null >>"$LOG" 2>&1; then
+  rm -f "$LOG"
+  echo "install-deps: done" >&2
+  exit 0
+fi
+cat "$LOG" >&2
+echo "install-deps: the install failed; apt-get's output above is kept in $LOG" >&2
+exit 1
