@@ -124,8 +124,8 @@ CHECK_SH='
 program=$1 data=$2 video=$3
 if [ ! -x "$program" ]; then
     echo "problem no program at $program"
-elif "$program" --version >/dev/null 2>&1 </dev/null; then
-    echo "version $("$program" --version 2>&1 </dev/null | head -n 1)"
+elif version=$("$program" --version 2>/dev/null </dev/null); then
+    echo "version $(echo "$version" | head -n 1)"
 else
     echo "problem the program at $program does not start"
 fi
@@ -530,6 +530,7 @@ trap cleanup EXIT
 # segment, whose own handler stops and removes its work wherever it runs.
 on_signal() { # STATUS
     trap '' INT TERM HUP
+    set +e
     local deadline=$((SECONDS + ${CONNECT_TIMEOUT:-10} + 45)) f pid busy
     say "stopping"
     [ -n "$PARTS" ] && [ -d "$PARTS/jobs" ] && : >"$PARTS/stop"
@@ -776,7 +777,8 @@ CHECKS=$(mktemp -d)
 PARTS=$CHECKS # removed on any exit from here on
 LOCAL_CORES=$(nproc 2>/dev/null || echo 1)
 if [ "$REMOTE" = 1 ]; then
-    sh -c "$CHECK_SH" sh "$PROGRAM" "$DATA" "$([ -n "$EXT" ] && echo 1 || echo 0)" >"$CHECKS/here" 2>/dev/null || true
+    sh -c "$CHECK_SH" sh "$PROGRAM" "$DATA" "$([ -n "$EXT" ] && echo 1 || echo 0)" >"$CHECKS/here" 2>/dev/null &
+    CHECK_PIDS+=($!)
     for h in "${!HOST_LOGINS[@]}"; do
         [ -n "${HOST_LOGINS[h]}" ] || continue
         host_cmd "$h" "$CHECK_SH" "$PROGRAM" "$DATA" "$([ -n "$EXT" ] && echo 1 || echo 0)"
