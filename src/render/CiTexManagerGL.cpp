@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/CiTexManagerGL.h"
 
 #include "assets/CiDataPath.h"
@@ -7,6 +8,7 @@
 #include <GL/glu.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,15 +20,36 @@
 
 namespace {
 
-// Makes path a folder (with its missing parents when asked); true when it is
-// one this process can write into.
-bool makeWritableFolder(const std::string& path, bool parents)
+bool writableFolder(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); parents && slash != std::string::npos; slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0755);
-    ::mkdir(path.c_str(), 0755);
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// Makes path a folder with its missing parents; true when it is one this
+// process can write into.
+bool makeWritableFolder(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        ::mkdir(path.substr(0, slash).c_str(), 0755);
+    ::mkdir(path.c_str(), 0755);
+    return writableFolder(path);
+}
+
+// True when dataDir is the show installed beside this very program: files
+// of a package, which the program must not add to even where it could (as
+// root).
+bool isInstalledShow(const char* dataDir)
+{
+    char program[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof(program) - 1);
+    if (length <= 0)
+        return false;
+    program[length] = '\0';
+    char installed[PATH_MAX];
+    struct stat a, b;
+    return ciInstalledDataDir(program, installed, sizeof(installed)) && ::stat(dataDir, &a) == 0 &&
+           ::stat(installed, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The user's own data folder: $XDG_DATA_HOME when it is an absolute path
@@ -61,14 +84,13 @@ int shotNumber(const char* name)
 bool ciScreenshotFolder(const char* dataDir, char* out, size_t outSize)
 {
     const std::string inShow = std::string(dataDir) + "shots";
-    if (makeWritableFolder(inShow, false))
+    struct stat st;
+    const bool inShowUsable = ::stat(inShow.c_str(), &st) == 0 ? writableFolder(inShow) : writableFolder(dataDir);
+    if (inShowUsable && !isInstalledShow(dataDir))
         return ciFormatPath(out, outSize, "%s", inShow.c_str());
     const std::string user = userDataFolder();
-    if (!user.empty()) {
-        const std::string own = user + "/ostravelle/shots";
-        if (makeWritableFolder(own, true) && ciFormatPath(out, outSize, "%s", own.c_str()))
-            return true;
-    }
+    if (!user.empty() && ciFormatPath(out, outSize, "%s/ostravelle/shots", user.c_str()))
+        return true;
     ciFormatPath(out, outSize, "%s", inShow.c_str());
     return false;
 }
@@ -90,7 +112,7 @@ int ciNextShotNumber(const char* folder)
 
 CiTexManagerGL::CiTexManagerGL()
     : m_screenWidth(640), m_screenHeight(480), m_shotCount(0), m_pLog(nullptr), m_pImage(nullptr),
-      m_shotsFullReported(false)
+      m_shotsFullReported(false), m_shotDirMade(false)
 {
     std::memset(m_textures, 0, sizeof(m_textures));
     ciFormatPath(m_shotDir, sizeof(m_shotDir), "%sshots", g_dataDir);
@@ -111,9 +133,10 @@ void CiTexManagerGL::init()
         m_pLog->write("%s creating 'CiTexManagerGL'", m_tag);
         m_pLog->write("%s creating %ld texture spaces", m_tag, static_cast<long>(SLOT_COUNT));
     }
-    // The folder is chosen here, from the data folder the creator left us.
+    // The folder is chosen here, from the data folder the creator left us,
+    // and made at the first screenshot: a run without one leaves nothing.
     ciScreenshotFolder(m_dataDir, m_shotDir, sizeof(m_shotDir));
-    ciLogLine(m_pLog, "%s created screenshots directory '%s'", m_tag, m_shotDir);
+    ciLogLine(m_pLog, "%s screenshots directory '%s'", m_tag, m_shotDir);
     // Earlier runs' screenshots stay: numbering goes on after the highest.
     m_shotCount = ciNextShotNumber(m_shotDir);
     if (m_shotCount < SHOT_LIMIT)
@@ -244,6 +267,15 @@ bool CiTexManagerGL::takeScreenshot()
         buffer[18 + i + 2] = r;
     }
 
+    if (!m_shotDirMade) {
+        if (!makeWritableFolder(m_shotDir)) {
+            ciLogLine(m_pLog, "%s couldn\xC2\xB4t create screenshots directory '%s'", m_tag, m_shotDir);
+            std::free(buffer);
+            return false;
+        }
+        m_shotDirMade = true;
+        ciLogLine(m_pLog, "%s created screenshots directory '%s'", m_tag, m_shotDir);
+    }
     // Never over an existing file: a number that another run took since init
     // is passed over.
     char path[300];

@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: MIT
 // Owns every GL texture name of the program in one table of 65535 slots;
 // everything is addressed by slot, never by GL name. Loads JPEG pictures into
 // slots and writes numbered TGA screenshots into the show's shots/ folder (or
-// the user's own data folder when the show's cannot be written). Screenshots
+// the user's own data folder when the show's cannot be written or is the
+// installed one), made at the first screenshot. Screenshots
 // of earlier runs are kept: numbering goes on after the highest one there,
 // and no file is ever overwritten.
 #pragma once
@@ -20,10 +22,12 @@ enum { TEX_NEAREST = 0, TEX_LINEAR = 1, TEX_MIPMAP = 2 };
 // Screenshots are numbered shot_000.tga to shot_999.tga.
 const int SHOT_LIMIT = 1000;
 
-// The screenshot folder for the show in dataDir (trailing '/'): <dataDir>shots
-// when it can be made and written there, else $XDG_DATA_HOME/ostravelle/shots
-// (~/.local/share/ostravelle/shots without it), made as needed. False when
-// neither can be had; out then names the first.
+// The screenshot folder for the show in dataDir (trailing '/'), chosen
+// without making anything: <dataDir>shots when it could be made and written
+// there and dataDir is not the show installed beside the program, else
+// $XDG_DATA_HOME/ostravelle/shots (~/.local/share/ostravelle/shots without
+// it). False when neither can be had (no user folder is known); out then
+// names the first.
 bool ciScreenshotFolder(const char* dataDir, char* out, size_t outSize);
 
 // The number after the highest shot_NNN.tga in folder: 0 when there is none,
@@ -53,5 +57,6 @@ public:
     char m_tag[8];
     char m_dataDir[256];
     bool m_shotsFullReported;  // the "all numbers taken" line went to stderr
+    bool m_shotDirMade;        // m_shotDir was made (at the first screenshot)
     std::set<std::string> m_failedFiles;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texture manager: picture decoding, slots, filters, the screenshot folder and
 // byte-exact screenshots, on the hidden GL context.
 #include "render/CiImage.h"
@@ -131,7 +132,7 @@ TEST_F(TexManagerGl, InitKeepsEarlierScreenshots)
     const std::vector<std::string> expected = {
         "TXGL: creating 'CiTexManagerGL'",
         "TXGL: creating 65535 texture spaces",
-        "TXGL: created screenshots directory 'data/shots'",
+        "TXGL: screenshots directory 'data/shots'",
         "TXGL: next screenshot 'data/shots/shot_005.tga'",
     };
     EXPECT_EQ(capture.lines(), expected);
@@ -205,11 +206,25 @@ TEST_F(TexManagerGl, ScreenshotNeverOverwrites)
     EXPECT_EQ(manager->m_shotCount, 3);
 }
 
-TEST_F(TexManagerGl, InitCreatesAMissingFolder)
+// A run that takes no screenshot leaves nothing behind: the folder, with its
+// missing parents, is made at the first one.
+TEST_F(TexManagerGl, TheFolderIsMadeAtTheFirstScreenshot)
 {
     fs::remove_all("data/shots");
+    manager->m_screenWidth = 4;
+    manager->m_screenHeight = 4;
     manager->init();
-    EXPECT_TRUE(fs::is_directory("data/shots"));
+    EXPECT_FALSE(fs::exists("data/shots"));
+    std::snprintf(manager->m_shotDir, sizeof(manager->m_shotDir), "%s", "user/ostravelle/shots");
+    capture.clear();
+    ASSERT_TRUE(manager->takeScreenshot());
+    ASSERT_TRUE(manager->takeScreenshot());
+    EXPECT_EQ(fs::file_size("user/ostravelle/shots/shot_001.tga"), 18u + 4u * 4u * 3u);
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{
+                                   "TXGL: created screenshots directory 'user/ostravelle/shots'",
+                                   "TXGL: taken shot 'user/ostravelle/shots/shot_000.tga'",
+                                   "TXGL: taken shot 'user/ostravelle/shots/shot_001.tga'"}));
+    EXPECT_FALSE(fs::exists("data/shots"));
 }
 
 namespace {
@@ -277,13 +292,19 @@ TEST_F(TexManagerGl, UnwritableDataFolderSendsScreenshotsToTheUsersFolder)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(shotFolderAsAnotherUser(root + "/show/", c.xdg, (root + "/home").c_str()), c.expected) << c.what;
-        EXPECT_TRUE(fs::is_directory(c.expected)) << c.what;
+        EXPECT_FALSE(fs::exists(root + "/xdg/ostravelle")) << c.what;  // chosen, not made
+        EXPECT_FALSE(fs::exists(root + "/home/.local")) << c.what;
         EXPECT_FALSE(fs::exists("show/shots")) << c.what;
     }
-    // Where the show's folder can be written, that is where they go.
+    // Where the show's folder can be written, that is where they go; a file
+    // in the folder's place sends them to the user's.
     char out[256];
     EXPECT_TRUE(ciScreenshotFolder((root + "/home/").c_str(), out, sizeof(out)));
     EXPECT_EQ(std::string(out), root + "/home/shots");
+    EXPECT_FALSE(fs::exists(root + "/home/shots"));
+    ASSERT_TRUE(writeBytes("home/shots", {1}));
+    EXPECT_EQ(shotFolderAsAnotherUser(root + "/home/", nullptr, (root + "/home").c_str()),
+              root + "/home/.local/share/ostravelle/shots");
 }
 
 TEST_F(TexManagerGl, LoadedTextureStartsWithTheBottomRow)
@@ -459,7 +480,8 @@ TEST_F(TexManagerGl, ScreenshotIsAByteExactTga)
     EXPECT_EQ(std::vector<unsigned char>(shot.begin() + 18, shot.begin() + 27),
               (std::vector<unsigned char>{0, 0, 255, 0, 255, 0, 255, 0, 0}));
     EXPECT_EQ(std::vector<unsigned char>(shot.end() - 3, shot.end()), (std::vector<unsigned char>{255, 0, 0}));
-    EXPECT_EQ(capture.lines(), std::vector<std::string>{"TXGL: taken shot 'data/shots/shot_000.tga'"});
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"TXGL: created screenshots directory 'data/shots'",
+                                                         "TXGL: taken shot 'data/shots/shot_000.tga'"}));
     EXPECT_EQ(manager->m_shotCount, 1);
 
     // Any width: rows are packed tightly, and the caller's alignment survives.
@@ -499,7 +521,8 @@ TEST_F(TexManagerGl, ScreenshotNumberingStopsAtOneThousand)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(manager->m_shotCount, 1000);
     EXPECT_EQ(capture.lines(),
-              (std::vector<std::string>{"TXGL: taken shot 'data/shots/shot_999.tga'",
+              (std::vector<std::string>{"TXGL: created screenshots directory 'data/shots'",
+                                        "TXGL: taken shot 'data/shots/shot_999.tga'",
                                         "TXGL: couldn\xC2\xB4t take shot, maximum shotcount reached !!!",
                                         "TXGL: couldn\xC2\xB4t take shot, maximum shotcount reached !!!"}));
     EXPECT_EQ(err, "ostravelle: no screenshot taken: all 1000 numbers are taken in data/shots; "
@@ -509,12 +532,14 @@ TEST_F(TexManagerGl, ScreenshotNumberingStopsAtOneThousand)
 
 TEST_F(TexManagerGl, UnwritableScreenshotKeepsTheNumber)
 {
-    std::snprintf(manager->m_shotDir, sizeof(manager->m_shotDir), "%s", "data/missing/shots");
+    ASSERT_TRUE(writeBytes("data/file", {1}));
+    std::snprintf(manager->m_shotDir, sizeof(manager->m_shotDir), "%s", "data/file/shots");
     manager->m_screenWidth = 4;
     manager->m_screenHeight = 4;
     EXPECT_FALSE(manager->takeScreenshot());
     EXPECT_EQ(manager->m_shotCount, 0);
-    EXPECT_TRUE(capture.lines().empty());
+    EXPECT_EQ(capture.lines(),
+              std::vector<std::string>{"TXGL: couldn\xC2\xB4t create screenshots directory 'data/file/shots'"});
 }
 
 // A scene asks for the texture of each textured material, in material order,
