@@ -40,9 +40,9 @@ VIDEO_OPTS=()
 [ -n "${PRESET:-}" ] && VIDEO_OPTS+=(--preset "$PRESET")
 [ -n "${CRF:-}" ] && VIDEO_OPTS+=(--crf "$CRF")
 # What the capture hands ffmpeg unless told otherwise (kept in step with
-# app/OfflineRender.h).
-PRESET=${PRESET:-$(sed -n 's/.*CAPTURE_DEFAULT_PRESET = "\(.*\)";/\1/p' "$HERE/../src/app/OfflineRender.h")}
-CRF=${CRF:-$(sed -n 's/.*CAPTURE_DEFAULT_CRF = \([0-9]*\);/\1/p' "$HERE/../src/app/OfflineRender.h")}
+# capture/VideoEncoder.h).
+PRESET=${PRESET:-$(sed -n 's/.*CAPTURE_DEFAULT_PRESET = "\(.*\)";/\1/p' "$HERE/../src/capture/VideoEncoder.h")}
+CRF=${CRF:-$(sed -n 's/.*CAPTURE_DEFAULT_CRF = \([0-9]*\);/\1/p' "$HERE/../src/capture/VideoEncoder.h")}
 
 if [ -n "${WORK:-}" ]; then
     mkdir -p "$WORK"

@@ -4,6 +4,7 @@
 // (zlib's CRC-32; OpenSSL's PBKDF2 and HMAC for RAR5's keyed checksums).
 #include "assets/CiArchive.h"
 
+#include "platform/PlatProcess.h"
 #include "services/CiLog.h"
 
 #include <nlohmann/json.hpp>
@@ -15,20 +16,11 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -42,85 +34,13 @@ const int kToolTimeoutMs = 60000;
 
 // ---------------------------------------------------------------- tools
 
-long long nowMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 // Runs argv[0] (looked up in PATH) with stdin and stderr on /dev/null and
 // collects its standard output. False when it cannot be started, writes more
 // than maxBytes, runs longer than timeoutMs, or does not exit with status 0.
 bool runTool(const std::vector<std::string>& args, size_t maxBytes, int timeoutMs, std::string& out,
              std::string& why)
 {
-    out.clear();
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        why = "no pipe";
-        return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    if (rc != 0) {
-        close(pipeFds[0]);
-        why = std::string("cannot start ") + args[0];
-        return false;
-    }
-
-    bool ok = true;
-    const long long deadline = nowMs() + timeoutMs;
-    char buffer[65536];
-    for (;;) {
-        const long long left = deadline - nowMs();
-        if (left <= 0) {
-            why = args[0] + " took too long";
-            ok = false;
-            break;
-        }
-        pollfd pfd{pipeFds[0], POLLIN, 0};
-        const int ready = poll(&pfd, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            continue;  // the deadline check above ends the wait
-        const ssize_t n = read(pipeFds[0], buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        if (out.size() + static_cast<size_t>(n) > maxBytes) {
-            why = args[0] + " wrote more than expected";
-            ok = false;
-            break;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-    }
-    close(pipeFds[0]);
-    if (!ok)
-        kill(pid, SIGKILL);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (ok && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-        why = args[0] + " failed";
-        ok = false;
-    }
-    return ok;
+    return plat::runChildForOutput(args, maxBytes, timeoutMs, &out, &why);
 }
 
 // ---------------------------------------------------------------- listing

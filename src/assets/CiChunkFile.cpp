@@ -1,5 +1,7 @@
 #include "assets/CiChunkFile.h"
 
+#include "services/CiLog.h"
+
 #include <cstring>
 
 CiChunkFile::CiChunkFile() : m_file(nullptr), m_size(0), m_pos(0) {}
@@ -108,4 +110,31 @@ bool CiChunkFile::countFits(int32_t n, long itemBytes) const
     if (n < 0)
         return false;
     return static_cast<long long>(n) * itemBytes <= static_cast<long long>(remaining());
+}
+
+bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void* data, unsigned int count)
+{
+    if (log)
+        log->write("%s try to write '%s'", tag, path);
+    FILE* file = std::fopen(path, "wb");
+    if (!file || !data) {
+        if (file)
+            std::fclose(file);
+        if (log)
+            log->write("%s failed to write '%s'", tag, path);
+        return false;
+    }
+    if (log)
+        log->write("%s writing %u to '%s'", tag, count, path);
+    const bool written = std::fwrite(data, 1, count, file) == count;
+    const bool closed = std::fclose(file) == 0;
+    // A short write (a full disk) is a failure, not a success.
+    if (!written || !closed) {
+        if (log)
+            log->write("%s failed to write '%s'", tag, path);
+        return false;
+    }
+    if (log)
+        log->write("%s success to write '%s'", tag, path);
+    return true;
 }

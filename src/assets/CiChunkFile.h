@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 
+class CiLog;
+
+// Writes count bytes to path, logging with tag as the loader master's and
+// both readers' writeFile do.
+bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void* data, unsigned int count);
+
 class CiChunkFile {
 public:
     CiChunkFile();

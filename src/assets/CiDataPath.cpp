@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <vector>
 
-char g_dataDir[256] = "data/";
 
 namespace {
 

@@ -9,12 +9,9 @@
 // component, since Windows-made files name their pictures in any case.
 #pragma once
 
-#include <cstddef>
+#include "services/CiDataDir.h"
 
-// The folder every path of the show's files starts with, trailing '/'
-// included: "data/" until main has chosen the show's folder, which it does
-// before anything opens. Objects copy it into their m_dataDir when built.
-extern char g_dataDir[256];
+#include <cstddef>
 
 // Longest folder name the choice accepts: paths inside it are built in
 // 256-character buffers and must leave room for the show's file names.

@@ -1,6 +1,7 @@
 #include "assets/CiLoaderMaster.h"
 
 #include "assets/CiArchive.h"
+#include "assets/CiChunkFile.h"
 #include "assets/CiDataPath.h"
 #include "assets/CiLoader_t3d.h"
 #include "assets/CpLoader_g3d.h"
@@ -9,33 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-
-bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void* data, unsigned int count)
-{
-    if (log)
-        log->write("%s try to write '%s'", tag, path);
-    FILE* file = std::fopen(path, "wb");
-    if (!file || !data) {
-        if (file)
-            std::fclose(file);
-        if (log)
-            log->write("%s failed to write '%s'", tag, path);
-        return false;
-    }
-    if (log)
-        log->write("%s writing %u to '%s'", tag, count, path);
-    const bool written = std::fwrite(data, 1, count, file) == count;
-    const bool closed = std::fclose(file) == 0;
-    // A short write (a full disk) is a failure, not a success.
-    if (!written || !closed) {
-        if (log)
-            log->write("%s failed to write '%s'", tag, path);
-        return false;
-    }
-    if (log)
-        log->write("%s success to write '%s'", tag, path);
-    return true;
-}
 
 CiLoaderMaster::CiLoaderMaster() : m_pG3dLoader(nullptr), m_pT3dLoader(nullptr), m_pLog(nullptr), m_loaded(false)
 {

@@ -31,6 +31,3 @@ public:
     char m_dataDir[256];
     bool m_loaded;
 };
-
-// Writes count bytes to path, logging with tag as both readers' writeFile do.
-bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void* data, unsigned int count);

@@ -2,7 +2,7 @@
 
 #include "assets/CiArchive.h"
 #include "assets/CiDataPath.h"
-#include "assets/CiLoaderMaster.h"
+#include "assets/CiChunkFile.h"
 #include "scene/CiScene.h"
 #include "services/CiLog.h"
 

@@ -44,6 +44,7 @@
 #include "render/CiTexManagerGL.h"
 #include "scene/CiObject.h"
 #include "scene/CiScene.h"
+#include "services/CiRandom.h"
 #include "services/CiLog.h"
 
 #include <cstring>
@@ -65,7 +66,7 @@ const char* textOrEmpty(const GLubyte* text)
 } // namespace
 
 CiRendererGL::CiRendererGL()
-    : m_width(640), m_height(480), m_glRenderer(nullptr), m_glVendor(nullptr),
+    : m_fixedSeedGiven(false), m_fixedSeed(0), m_width(640), m_height(480), m_glRenderer(nullptr), m_glVendor(nullptr),
       m_glVersion(nullptr), m_extensions(nullptr), m_textureUnits(0),
       m_pMultiTexCoord2fARB(nullptr), m_pActiveTextureARB(nullptr), m_spinAngle(0.0f), m_mode(0),
       m_time(0.0f), m_frameDelta(0.0f), m_pTexManager(nullptr), m_pHelp(nullptr),
@@ -243,6 +244,10 @@ void CiRendererGL::createEffects()
     m_pParticles->create();
 
     m_pTvSnow = new CiTvSnowGL();
+    // The noise's constructor seeded the shared generator from the calendar;
+    // a fixed seed takes its place before anything draws from it.
+    if (m_fixedSeedGiven)
+        ciSeedRandom(m_fixedSeed);
     m_pTvSnow->m_pLog = m_pLog;
     m_pTvSnow->m_pTexManager = m_pTexManager;
     m_pTvSnow->m_pHelp = m_pHelp;

@@ -8,6 +8,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdint>
+
 class CiLog;
 class CiObject;
 class CiScene;
@@ -78,6 +80,11 @@ public:
     // True when the scene programs draw cel outlines around objects in this mode.
     static bool modeHasOutlines(int mode);
 
+    // Set by the creator before init: seed the shared generator with
+    // m_fixedSeed where the TV noise takes the calendar time (runs that give
+    // the same frames).
+    bool m_fixedSeedGiven;
+    uint32_t m_fixedSeed;
     int m_width;
     int m_height;
     const char* m_glRenderer;

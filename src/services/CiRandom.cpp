@@ -3,12 +3,10 @@
 #include <ctime>
 
 uint32_t g_randomState = 1;
-bool g_fixedSeedSet = false;
-uint32_t g_fixedSeed = 0;
 
 uint32_t ciCalendarSeed()
 {
-    return g_fixedSeedSet ? g_fixedSeed : static_cast<uint32_t>(std::time(nullptr));
+    return static_cast<uint32_t>(std::time(nullptr));
 }
 
 void ciSeedRandom(uint32_t seed)

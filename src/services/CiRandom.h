@@ -8,10 +8,7 @@
 extern uint32_t g_randomState;
 
 // Where the show seeds from the calendar it takes ciCalendarSeed(): the time
-// in seconds, unless g_fixedSeedSet asks for g_fixedSeed (offline --seed, so
-// that two runs give the same frames).
-extern bool g_fixedSeedSet;
-extern uint32_t g_fixedSeed;
+// in seconds.
 uint32_t ciCalendarSeed();
 
 void ciSeedRandom(uint32_t seed);

@@ -384,13 +384,6 @@ TEST_F(ScreenEffects, TvSnowSeedsTheGeneratorWithTheCalendarTime)
     const uint32_t end = static_cast<uint32_t>(std::time(nullptr));
     EXPECT_GE(g_randomState, start);
     EXPECT_LE(g_randomState, end);
-
-    // A fixed seed (offline --seed) takes the calendar's place.
-    g_fixedSeedSet = true;
-    g_fixedSeed = 4000000000u;
-    CiTvSnowGL fixed;
-    g_fixedSeedSet = false;
-    EXPECT_EQ(g_randomState, 4000000000u);
 }
 
 TEST_F(ScreenEffects, TvSnowNoiseIsGreyAndFavoursTheLowValues)

@@ -1,0 +1,26 @@
+// Timedemo figures: frame-time statistics of a run (nearest-rank
+// percentiles), the one line --timedemo prints first and one line per scene
+// shown after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FrameStats {
+    int64_t frames;
+    double seconds;
+    double fps;
+    double medianMs;
+    double p95Ms;
+    double p99Ms;
+    double maxMs;
+};
+
+// Figures of a run from its frame times (nearest-rank percentiles).
+FrameStats computeFrameStats(const std::vector<double>& frameMs, double seconds);
+// The one line --timedemo prints first.
+std::string formatTimedemo(const FrameStats& stats);
+// The lines after it: one per scene shown, in order of first appearance, from
+// each frame's time and the scene slot it showed.
+std::vector<std::string> formatSceneLines(const std::vector<double>& frameMs, const std::vector<int>& frameScene);

@@ -1,0 +1,3 @@
+#include "services/CiDataDir.h"
+
+char g_dataDir[256] = "data/";

@@ -1,0 +1,34 @@
+// The one window of the show as the show sees it: the record the shell fills
+// when it makes the window and its GL context, and the quit request that ends
+// the message loop and the show. The shell creates, re-creates and destroys
+// the window (shell/ShellWindow.h); the show only reads its size and asks it
+// to quit.
+#pragma once
+
+#include "platform/PlatWindow.h"
+
+struct AppInfo {
+    char m_className[256];  // "OpenGL", the X11 window class
+};
+
+struct GlWindow {
+    plat::WindowHandle m_hWnd;  // null while there is none
+    plat::ContextHandle m_hRC;  // null while there is none
+    AppInfo* m_pApp;
+    char m_title[256];
+    int m_width;
+    int m_height;
+    int m_bitsPerPixel;
+    int m_fullscreen;  // set from g_fullscreenRequest before each creation
+    int m_visible;     // 0 while minimised: the loop then neither updates nor renders
+    int m_quitPosted;  // a quit message waits for the loop (requestQuit, toggle)
+    int m_vsync;         // 1: swaps wait for the display's refresh (live show); 0: never wait
+    int m_swapInterval;  // what the driver granted at creation: -1 adaptive, 1, or 0
+};
+
+// Cleared by requestQuit: the shell's outer loop then makes no new window.
+extern int g_keepRunning;
+extern GlWindow* g_pGlWindow;
+
+// Ends the message loop and the show: no re-creation follows.
+void requestQuit(GlWindow* window);

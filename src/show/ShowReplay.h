@@ -1,0 +1,31 @@
+// Starting the show part-way (--start-at): the frames before the start are
+// played from music time 0 on a virtual clock, each one updated and rendered
+// as usual but drawn nowhere, so the show reaches the start time in exactly
+// the state that playing it from 0 at the same frame rate gives (scene and
+// camera, tracks, cuts, spins, flash, fades, effect phases, every random
+// draw in order). The scene programs draw random numbers while rendering, so
+// the GL calls run too, but draw nothing: a 0 x 0 scissor box, and where GL
+// 3.0 is there rasterizer discard, turn every clear and every primitive into
+// nothing. That is enough because every frame starts with a full clear and
+// nothing reads the framebuffer back into the show's state.
+#pragma once
+
+#include <cstdint>
+
+struct GlWindow;
+struct DemoSettings;
+
+// Music time of frame k on the virtual clock: floor(k * 1000 / fps).
+int64_t virtualFrameMs(int64_t frame, int fps);
+// The first frame whose music time is at or after `ms`.
+int64_t firstFrameAt(int64_t ms, int fps);
+
+// A run that never ends by itself stops past this music time.
+const int64_t REPLAY_GUARD_MS = 240000;
+
+// Called by initDemo right before the music starts: replays frames 0 up to
+// (not including) firstFrameAt(m_startAtMs, m_replayFps) of `settings` (the
+// capture's rate offline, 60 live), fewer when the show quits first, taking
+// the window's events through m_pumpEvents before each frame, and sets the
+// music to start at m_startAtMs. Returns the number of frames replayed.
+int64_t replayToStart(GlWindow* window, const DemoSettings& settings);

@@ -1,0 +1,204 @@
+// The command line: what each option sets, and every way of getting it wrong.
+#include "shell/Options.h"
+#include "capture/OfflineRender.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include <string>
+#include <vector>
+
+namespace {
+struct Parsed {
+    OptionsResult result;
+    Options options;
+    std::string error;
+};
+
+Parsed parse(std::vector<std::string> words)
+{
+    words.insert(words.begin(), "ostravelle");
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    Parsed parsed;
+    char error[256];
+    parsed.result = parseOptions(static_cast<int>(words.size()), argv.data(), &parsed.options, error, sizeof(error));
+    parsed.error = error;
+    // The options point into argv: copy what the tests look at.
+    static std::string capture, data, preset;
+    capture = parsed.options.capturePath ? parsed.options.capturePath : "";
+    parsed.options.capturePath = parsed.options.capturePath ? capture.c_str() : nullptr;
+    data = parsed.options.dataDir ? parsed.options.dataDir : "";
+    parsed.options.dataDir = parsed.options.dataDir ? data.c_str() : nullptr;
+    preset = parsed.options.preset ? parsed.options.preset : "";
+    parsed.options.preset = parsed.options.preset ? preset.c_str() : nullptr;
+    return parsed;
+}
+}
+
+TEST(ShellOptions, ValidCommandLines)
+{
+    struct Case {
+        std::vector<std::string> words;
+        int width, height;
+        bool fullscreen, modeGiven, log, timedemo;
+        const char* capture;
+        int fps;
+        long stopAt;
+    } cases[] = {
+        {{}, 0, 0, true, false, false, false, nullptr, 60, -1},
+        {{"--log"}, 0, 0, true, false, true, false, nullptr, 60, -1},
+        {{"--mode", "640x480"}, 640, 480, true, true, false, false, nullptr, 60, -1},
+        {{"--mode", "800x600", "--windowed"}, 800, 600, false, true, false, false, nullptr, 60, -1},
+        {{"--fullscreen", "--mode", "1024x768"}, 1024, 768, true, true, false, false, nullptr, 60, -1},
+        {{"--windowed"}, 1024, 768, false, true, false, false, nullptr, 60, -1},
+        {{"--timedemo", "--stop-at", "5000", "--fps", "30"}, 1024, 768, true, true, false, true, nullptr, 30, 5000},
+        {{"--capture", "out", "--mode", "640x480"}, 640, 480, true, true, false, false, "out", 60, -1},
+        {{"--capture", "show.mp4", "--stop-at", "0"}, 1024, 768, true, true, false, false, "show.mp4", 60, 0},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        Parsed p = parse(c.words);
+        ASSERT_EQ(p.result, OptionsResult::Run) << line << p.error;
+        EXPECT_EQ(p.options.width, c.width) << line;
+        EXPECT_EQ(p.options.height, c.height) << line;
+        EXPECT_EQ(p.options.fullscreen, c.fullscreen) << line;
+        EXPECT_EQ(p.options.modeGiven, c.modeGiven) << line;
+        EXPECT_EQ(p.options.log, c.log) << line;
+        EXPECT_EQ(p.options.timedemo, c.timedemo) << line;
+        EXPECT_EQ(std::string(p.options.capturePath ? p.options.capturePath : ""), std::string(c.capture ? c.capture : ""))
+            << line;
+        EXPECT_EQ(p.options.fps, c.fps) << line;
+        EXPECT_EQ(p.options.stopAtMs, c.stopAt) << line;
+    }
+}
+
+// The options of the data folder, the live show and capture: what each sets,
+// and the defaults when they are absent.
+TEST(ShellOptions, DataLiveAndCaptureOptions)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char* dataDir;
+        bool vsync;
+        long startAt;
+        bool seedGiven;
+        uint32_t seed;
+        bool sizeGiven;
+        int width, height;
+        int crf;
+        const char* preset;
+    } cases[] = {
+        {{}, nullptr, true, 0, false, 0, false, 0, 0, -1, nullptr},
+        {{"--data", "/srv/show", "--vsync", "off"}, "/srv/show", false, 0, false, 0, false, 0, 0, -1, nullptr},
+        {{"--vsync", "on", "--start-at", "34000"}, nullptr, true, 34000, false, 0, false, 0, 0, -1, nullptr},
+        {{"--timedemo", "--seed", "4294967295", "--size", "1440x1080"}, nullptr, true, 0, true, 4294967295u, true,
+         1440, 1080, -1, nullptr},
+        {{"--capture", "f", "--size", "64x64", "--seed", "0"}, nullptr, true, 0, true, 0, true, 64, 64, -1, nullptr},
+        {{"--capture", "f", "--size", "7680x4320"}, nullptr, true, 0, false, 0, true, 7680, 4320, -1, nullptr},
+        {{"--capture", "a.mkv", "--crf", "0", "--preset", "veryfast", "--start-at", "10000", "--stop-at", "12000"},
+         nullptr, true, 10000, false, 0, false, 1024, 768, 0, "veryfast"},
+        {{"--capture", "a.mp4", "--crf", "51", "--stop-at", "5", "--start-at", "5"}, nullptr, true, 5, false, 0, false,
+         1024, 768, 51, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        Parsed p = parse(c.words);
+        ASSERT_EQ(p.result, OptionsResult::Run) << line << p.error;
+        EXPECT_EQ(std::string(p.options.dataDir ? p.options.dataDir : "-"), std::string(c.dataDir ? c.dataDir : "-"))
+            << line;
+        EXPECT_EQ(p.options.vsync, c.vsync) << line;
+        EXPECT_EQ(p.options.startAtMs, c.startAt) << line;
+        EXPECT_EQ(p.options.seedGiven, c.seedGiven) << line;
+        EXPECT_EQ(p.options.seed, c.seed) << line;
+        EXPECT_EQ(p.options.sizeGiven, c.sizeGiven) << line;
+        EXPECT_EQ(p.options.width, c.width) << line;
+        EXPECT_EQ(p.options.height, c.height) << line;
+        EXPECT_EQ(p.options.crf, c.crf) << line;
+        EXPECT_EQ(std::string(p.options.preset ? p.options.preset : "-"), std::string(c.preset ? c.preset : "-"))
+            << line;
+    }
+}
+
+TEST(ShellOptions, HelpAndVersionWinOverTheRest)
+{
+    EXPECT_EQ(parse({"--help"}).result, OptionsResult::Help);
+    EXPECT_EQ(parse({"--mode", "640x480", "--version"}).result, OptionsResult::Version);
+}
+
+TEST(ShellOptions, BadCommandLinesNameTheProblem)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char* errorPart;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"-m"}, "unknown option '-m'"},
+        {{"640x480"}, "unknown option '640x480'"},
+        {{"--mode"}, "--mode needs a value"},
+        {{"--mode", "1280x1024"}, "unknown mode '1280x1024'"},
+        {{"--mode", "640X480"}, "unknown mode"},
+        {{"--fullscreen", "--windowed"}, "exclude each other"},
+        {{"--capture", "a", "--timedemo"}, "exclude each other"},
+        {{"--capture"}, "--capture needs a value"},
+        {{"--capture", ""}, "--capture needs a path"},
+        {{"--timedemo", "--fps", "0"}, "bad frame rate '0'"},
+        {{"--timedemo", "--fps", "60x"}, "bad frame rate"},
+        {{"--timedemo", "--fps", "-5"}, "bad frame rate"},
+        {{"--timedemo", "--fps", "1001"}, "bad frame rate"},
+        {{"--timedemo", "--stop-at", "-1"}, "bad time '-1'"},
+        {{"--timedemo", "--stop-at", "99999999999999"}, "bad time"},
+        {{"--timedemo", "--stop-at", "+5"}, "bad time"},
+        {{"--fps", "30"}, "--fps needs --capture or --timedemo"},
+        {{"--stop-at", "30"}, "--stop-at needs --capture or --timedemo"},
+        {{"--data"}, "--data needs a value"},
+        {{"--data", ""}, "--data needs a folder"},
+        {{"--vsync", "adaptive"}, "bad vsync 'adaptive'"},
+        {{"--vsync"}, "--vsync needs a value"},
+        {{"--seed", "1"}, "--seed needs --capture or --timedemo"},
+        {{"--timedemo", "--seed", "4294967296"}, "bad seed"},
+        {{"--timedemo", "--seed", "-1"}, "bad seed"},
+        {{"--start-at", "-1"}, "bad time '-1'"},
+        {{"--timedemo", "--start-at", "5000", "--stop-at", "4999"}, "comes before --start-at"},
+        {{"--size", "1440x1080"}, "--size needs --capture or --timedemo"},
+        {{"--timedemo", "--size", "63x64"}, "bad size '63x64'"},
+        {{"--timedemo", "--size", "64x4321"}, "bad size"},
+        {{"--timedemo", "--size", "7681x64"}, "bad size"},
+        {{"--timedemo", "--size", "1440"}, "bad size"},
+        {{"--timedemo", "--size", "1440x"}, "bad size"},
+        {{"--timedemo", "--size", "x1080"}, "bad size"},
+        {{"--timedemo", "--size", "1440x1080x2"}, "bad size"},
+        {{"--timedemo", "--mode", "640x480", "--size", "1440x1080"}, "--mode and --size exclude each other"},
+        {{"--capture", "frames", "--crf", "20"}, "--crf needs --capture with a .mp4 or .mkv file"},
+        {{"--timedemo", "--preset", "fast"}, "--preset needs --capture"},
+        {{"--capture", "a.mp4", "--crf", "52"}, "bad crf '52'"},
+        {{"--capture", "a.mp4", "--preset", "placebo"}, "unknown preset 'placebo'"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& w : c.words)
+            line += w + " ";
+        Parsed p = parse(c.words);
+        EXPECT_EQ(p.result, OptionsResult::Error) << line;
+        EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << line << "-> " << p.error;
+        EXPECT_EQ(p.error.find('\n'), std::string::npos) << line;
+    }
+}
+
+TEST(ShellOptions, VideoCaptureIsRecognisedByItsExtension)
+{
+    struct {
+        const char* path;
+        bool video;
+    } cases[] = {{"show.mp4", true}, {"show.MKV", true}, {"dir/x.mkv", true}, {"frames", false},
+                 {"show.mp4/", false}, {".mp4", false}, {"show.avi", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(captureIsVideo(c.path), c.video) << c.path;
+}

@@ -1,0 +1,474 @@
+// The show's timeline: the window table as transcribed, the window bounds,
+// the firing of cuts and switches frame by frame (including the windows a
+// long frame has passed over), whole-show replays at several frame rates, the
+// closing thresholds and the per-frame flash and spin step.
+#include "show/DemoTimeline.h"
+#include "effects/CiFaderGL.h"
+#include "scene/CiScene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const CiTimelineEvent* findEvent(int index)
+{
+    for (const CiTimelineEvent& event : g_timelineEvents)
+        if (event.m_index == index) return &event;
+    return nullptr;
+}
+
+TEST(TimelineTable, CountsAndIndexOrder)
+{
+    int switches = 0, cuts = 0;
+    for (int i = 0; i < TIMELINE_EVENT_COUNT; ++i) {
+        const CiTimelineEvent& event = g_timelineEvents[i];
+        if (event.m_kind == TIMELINE_SWITCH) ++switches;
+        if (event.m_kind == TIMELINE_CUT) ++cuts;
+        if (i > 0) {
+            EXPECT_LT(g_timelineEvents[i - 1].m_index, event.m_index) << "row " << i;
+        }
+        EXPECT_LT(event.m_start, event.m_end) << "event " << event.m_index;
+        EXPECT_EQ(event.m_inclusiveStart, event.m_index == 162) << "event " << event.m_index;
+        if (event.m_kind == TIMELINE_CUT) {
+            EXPECT_EQ(event.m_scene, -1);
+        } else {
+            EXPECT_TRUE(event.m_scene >= 0 && event.m_scene < TIMELINE_SCENE_COUNT);
+        }
+    }
+    EXPECT_EQ(switches, 35);
+    EXPECT_EQ(cuts, 266);
+    EXPECT_EQ(g_timelineEvents[0].m_index, 0);
+    EXPECT_EQ(g_timelineEvents[TIMELINE_EVENT_COUNT - 1].m_index, 301);
+    EXPECT_EQ(findEvent(298), nullptr);
+}
+
+TEST(TimelineTable, SampleEntries)
+{
+    struct Row { int index, kind, start, end, scene; };
+    const Row rows[] = {
+        {162, TIMELINE_SWITCH, 0, 100, 3},
+        {2, TIMELINE_SWITCH, 26474, 26575, 7},
+        {260, TIMELINE_SWITCH, 31999, 32100, 4},
+        {273, TIMELINE_SWITCH, 165940, 166041, 13},
+        {297, TIMELINE_SWITCH, 210157, 210258, 5},
+        {160, TIMELINE_SWITCH, 210953, 212054, 14},
+        {0, TIMELINE_CUT, 22265, 22366, -1},
+        {299, TIMELINE_CUT, 13311, 13412, -1},
+        {32, TIMELINE_CUT, 58382, 58561, -1},
+        {38, TIMELINE_CUT, 64980, 65818, -1},
+        {169, TIMELINE_CUT, 122440, 122583, -1},
+        {182, TIMELINE_CUT, 127207, 127308, -1},
+        {280, TIMELINE_CUT, 75399, 75500, -1},
+        {236, TIMELINE_CUT, 210149, 210250, -1},
+        {161, TIMELINE_CUT, 222376, 222477, -1},
+    };
+    for (const Row& row : rows) {
+        const CiTimelineEvent* event = findEvent(row.index);
+        ASSERT_NE(event, nullptr) << "event " << row.index;
+        EXPECT_EQ(event->m_kind, row.kind) << "event " << row.index;
+        EXPECT_EQ(event->m_start, row.start) << "event " << row.index;
+        EXPECT_EQ(event->m_end, row.end) << "event " << row.index;
+        EXPECT_EQ(event->m_scene, row.scene) << "event " << row.index;
+    }
+}
+
+TEST(TimelineTable, WindowBounds)
+{
+    struct Case { int index, timeMs; bool inside; };
+    const Case cases[] = {
+        {0, 22265, false}, {0, 22266, true}, {0, 22365, true}, {0, 22366, false},
+        {162, -1, false}, {162, 0, true}, {162, 99, true}, {162, 100, false},
+        {163, 11221, false}, {163, 11222, true}, {163, 11321, true}, {163, 11322, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(timelineWindowContains(*findEvent(c.index), c.timeMs), c.inside)
+            << "event " << c.index << " at " << c.timeMs;
+}
+
+// A window counts as passed over only when all of its positions lie strictly
+// between the two frames; one that holds either frame's position does not.
+TEST(TimelineTable, WindowBetweenFrames)
+{
+    struct Case { int index, afterMs, beforeMs; bool between, dueWithPrevious, dueAlone; };
+    const Case cases[] = {
+        // event 0 holds 22266..22365
+        {0, 22265, 22366, true, true, false},
+        {0, 22200, 23000, true, true, false},
+        {0, 22266, 22400, false, false, false},   // the previous frame was inside
+        {0, 22200, 22365, false, true, true},     // this frame is inside
+        {0, 22300, 22200, false, false, false},   // time running backwards
+        {0, 22366, 23000, false, false, false},   // already behind both
+        // the opening switch holds 0..99
+        {162, -1, 100, true, true, false},
+        {162, 0, 100, false, false, false},
+        // cut 174, 84 ms wide, holds 125816..125899
+        {174, 125800, 125900, true, true, false},
+        {174, 125815, 125899, false, true, true},
+    };
+    for (const Case& c : cases) {
+        const CiTimelineEvent& event = *findEvent(c.index);
+        EXPECT_EQ(timelineWindowBetween(event, c.afterMs, c.beforeMs), c.between)
+            << "event " << c.index << " from " << c.afterMs << " to " << c.beforeMs;
+        EXPECT_EQ(timelineEventDue(event, true, c.afterMs, c.beforeMs), c.dueWithPrevious)
+            << "event " << c.index << " from " << c.afterMs << " to " << c.beforeMs;
+        EXPECT_EQ(timelineEventDue(event, false, c.afterMs, c.beforeMs), c.dueAlone)
+            << "event " << c.index << " at " << c.beforeMs << " without a previous frame";
+    }
+}
+
+// Fifteen scenes with a few cameras each (scene 9 has none) and a fader,
+// with the timeline state as at process start.
+class TimelineRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int s = 0; s < TIMELINE_SCENE_COUNT; ++s) {
+            scenes[s] = new CiScene();
+            if (s != 9) scenes[s]->setCameraCount(s == 4 ? 2 : 3);
+        }
+        clearTimelineFlags();
+        g_timelineMs = 0;
+        g_currentScene = 0;
+        g_flash = 0.0f;
+        g_cutCycle = 0;
+        g_spinSpeed[0] = 0.05f;
+        g_spinSpeed[1] = 0.075f;
+        g_spinSpeed[2] = 0.1f;
+        g_spinAngle[0] = g_spinAngle[1] = g_spinAngle[2] = 0.0f;
+    }
+    void TearDown() override
+    {
+        for (CiScene*& scene : scenes) {
+            delete scene;
+            scene = nullptr;
+        }
+    }
+    void clearRestarts()
+    {
+        for (CiScene* scene : scenes)
+            for (int c = 0; c < scene->m_cameraCount; ++c) {
+                scene->m_pCameras[c].m_positionTrack.m_restart = false;
+                scene->m_pCameras[c].m_targetTrack.m_restart = false;
+            }
+    }
+    std::vector<int> firedSet() const
+    {
+        std::vector<int> fired;
+        for (int e = 0; e < TIMELINE_FLAG_COUNT; ++e)
+            if (g_eventFired[e]) fired.push_back(e);
+        return fired;
+    }
+
+    CiScene* scenes[TIMELINE_SCENE_COUNT] = {};
+    CiFaderGL fader;
+};
+
+// One frame after another through the opening of the show, with gaps wider
+// than a window: what fires, where the show stands afterwards.
+TEST_F(TimelineRun, FramesFireTheirWindowsOnceInIndexOrder)
+{
+    struct Frame {
+        int timeMs;
+        std::vector<int> newlyFired;
+        int scene, camera, cutCycle;
+        float flash;
+        float spinSign;
+    };
+    const Frame frames[] = {
+        {50, {162}, 3, 0, 0, 0.0f, 1.0f},         // opening switch
+        {60, {}, 3, 0, 0, 0.0f, 1.0f},            // fires once only
+        {11300, {163}, 5, 0, 0, 0.0f, 1.0f},
+        {13400, {299}, 5, 1, 1, 0.2f, -1.0f},
+        // 22265 is inside cut 240 only (event 0's start is exclusive); the
+        // windows of 300, 301, 164, 237, 238 and 239 lie wholly behind it and
+        // are caught up. In index order the switch to scene 13 comes first,
+        // so all six cuts move scene 13 (three cameras: back to camera 0).
+        {22265, {164, 237, 238, 239, 240, 300, 301}, 13, 0, 1, 0.2f, -1.0f},
+        {22266, {0}, 13, 1, 2, 0.2f, 1.0f},
+        {22300, {}, 13, 1, 2, 0.0f, 1.0f},
+        // Passed over: cuts 1, 3, 4, 5, 241..246 and switch 2; inside: cut 6
+        // and switch 260. Cut 1 still acts on scene 13, the cuts after switch
+        // 2 on scene 7, and switch 260 comes last: scene 4 at camera 0.
+        {32000, {1, 2, 3, 4, 5, 6, 241, 242, 243, 244, 245, 246, 260}, 4, 0, 1, 0.2f, -1.0f},
+        {32400, {247}, 4, 1, 2, 0.2f, 1.0f},
+    };
+    std::vector<int> before;
+    for (const Frame& f : frames) {
+        clearRestarts();
+        g_flash = 0.0f;
+        timelineStep(f.timeMs, scenes, &fader);
+        std::vector<int> now = firedSet();
+        std::vector<int> added;
+        for (int e : now)
+            if (std::find(before.begin(), before.end(), e) == before.end()) added.push_back(e);
+        std::sort(added.begin(), added.end());
+        EXPECT_EQ(added, f.newlyFired) << "t=" << f.timeMs;
+        EXPECT_EQ(g_timelineMs, f.timeMs);
+        EXPECT_EQ(g_currentScene, f.scene) << "t=" << f.timeMs;
+        EXPECT_EQ(scenes[g_currentScene]->m_currentCamera, f.camera) << "t=" << f.timeMs;
+        EXPECT_EQ(g_cutCycle, f.cutCycle) << "t=" << f.timeMs;
+        EXPECT_FLOAT_EQ(g_flash, f.flash) << "t=" << f.timeMs;
+        for (int i = 0; i < 3; ++i) EXPECT_GT(g_spinSpeed[i] * f.spinSign, 0.0f) << "t=" << f.timeMs;
+        // Whatever fired left the new current camera's tracks restarting.
+        const CiCamera& camera = scenes[g_currentScene]->m_pCameras[f.camera];
+        EXPECT_EQ(camera.m_positionTrack.m_restart, !added.empty()) << "t=" << f.timeMs;
+        EXPECT_EQ(camera.m_targetTrack.m_restart, !added.empty()) << "t=" << f.timeMs;
+        before = now;
+    }
+    // Cut 299 moved scene 5 before it was left; the caught-up cuts 300 and
+    // 301 came after switch 164 and moved scene 13 instead.
+    EXPECT_EQ(scenes[5]->m_currentCamera, 1);
+    EXPECT_EQ(scenes[13]->m_currentCamera, 2);
+    // The scene left by switch 260 kept the camera the cuts before it gave it.
+    EXPECT_EQ(scenes[7]->m_currentCamera, 1);
+    // Nothing ahead of the last frame has fired.
+    EXPECT_FALSE(g_eventFired[248]);
+    EXPECT_FALSE(g_eventFired[261]);
+}
+
+// The first frame after a new start has no previous frame: even when the
+// last run stopped early, nothing before the first frame is caught up.
+TEST_F(TimelineRun, FirstFrameOfAStartCatchesNothingUp)
+{
+    timelineStep(50, scenes, &fader);
+    EXPECT_TRUE(g_eventFired[162]);
+    clearTimelineFlags();
+    EXPECT_FALSE(g_timelineHasPrevious);
+
+    timelineStep(30000, scenes, &fader);
+    EXPECT_EQ(firedSet(), std::vector<int>{});
+    // From then on the windows between frames count again.
+    timelineStep(31000, scenes, &fader);
+    EXPECT_EQ(firedSet(), std::vector<int>{5});
+}
+
+// Frame times of an offline run: frame k shows floor(k * 1000 / fps) ms.
+std::vector<int> offlineFrames(int fps, int endMs)
+{
+    std::vector<int> frames;
+    for (long long k = 0; k * 1000 / fps <= endMs; ++k) frames.push_back(static_cast<int>(k * 1000 / fps));
+    return frames;
+}
+
+// A live run with uneven frames: about 60 fps, a frame in which the music
+// stood still, very short frames, a 3.3 s stall over a switch and five cuts,
+// about 22 fps, a 28 s stall over the busiest stretch of the show, then about
+// 30 fps to the end.
+std::vector<int> irregularFrames()
+{
+    std::vector<int> frames;
+    for (int t = 0; t < 20000; t += 16) frames.push_back(t);
+    frames.push_back(20000);
+    frames.push_back(20000);
+    for (int t = 20007; t < 40000; t += 7) frames.push_back(t);
+    for (int t = 43300; t < 100000; t += 45) frames.push_back(t);
+    for (int t = 128000; t <= 233000; t += 33) frames.push_back(t);
+    return frames;
+}
+
+int firstPosition(const CiTimelineEvent& e) { return e.m_inclusiveStart ? e.m_start : e.m_start + 1; }
+int lastPosition(const CiTimelineEvent& e) { return e.m_end - 1; }
+
+// The frame that fires an event when a window a frame passes over counts as
+// hit: the first frame whose time reaches the window, except that the first
+// frame of a run fires only what it lies inside. -1: never.
+int firingFrameWithCatchUp(const std::vector<int>& frames, const CiTimelineEvent& e)
+{
+    for (size_t k = 0; k < frames.size(); ++k) {
+        if (frames[k] < firstPosition(e)) continue;
+        if (frames[k] <= lastPosition(e) || k > 0) return static_cast<int>(k);
+        return -1;
+    }
+    return -1;
+}
+
+// The frame that fires it when only a frame inside the window counts.
+int firingFrameInsideOnly(const std::vector<int>& frames, const CiTimelineEvent& e)
+{
+    for (size_t k = 0; k < frames.size(); ++k)
+        if (frames[k] >= firstPosition(e) && frames[k] <= lastPosition(e)) return static_cast<int>(k);
+    return -1;
+}
+
+// Whole shows replayed frame by frame. Every frame must fire exactly the
+// events the catch-up rule gives it, and leave the current scene, every
+// scene's camera and the portrait cycle where applying those events in
+// ascending index leaves them. At 10 fps and above the firing frames must be
+// those of a timeline without catch-up, except the listed events.
+TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
+{
+    struct Exception { int index, firingMs; };  // fires only with catch-up, at firingMs
+    struct Run {
+        const char* name;
+        std::vector<int> frames;
+        bool sameAsInsideOnly;
+        std::vector<Exception> exceptions;
+        int missedInsideOnly;  // events a timeline without catch-up would lose
+    };
+    const Run runs[] = {
+        {"1 fps", offlineFrames(1, 233000), false, {}, 269},
+        {"5 fps", offlineFrames(5, 233000), false, {}, 153},
+        // Cut 174's window holds 125816..125899, no multiple of 100 ms.
+        {"10 fps", offlineFrames(10, 233000), true, {{174, 125900}}, 1},
+        {"30 fps", offlineFrames(30, 233000), true, {}, 0},
+        {"60 fps", offlineFrames(60, 233000), true, {}, 0},
+        {"irregular with stalls", irregularFrames(), false, {}, 47},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        clearTimelineFlags();
+        g_currentScene = 0;
+        g_cutCycle = 0;
+        for (CiScene* scene : scenes) scene->m_currentCamera = 0;
+
+        std::vector<std::vector<int>> due(run.frames.size());
+        int missed = 0;
+        for (const CiTimelineEvent& e : g_timelineEvents) {
+            const int k = firingFrameWithCatchUp(run.frames, e);
+            ASSERT_NE(k, -1) << "event " << e.m_index << " never fires";
+            due[k].push_back(e.m_index);  // the table is in index order
+            const int inside = firingFrameInsideOnly(run.frames, e);
+            if (inside == -1) ++missed;
+            if (!run.sameAsInsideOnly) continue;
+            bool excepted = false;
+            for (const Exception& x : run.exceptions) {
+                if (x.index != e.m_index) continue;
+                excepted = true;
+                EXPECT_EQ(inside, -1) << "event " << e.m_index;
+                EXPECT_EQ(run.frames[k], x.firingMs) << "event " << e.m_index;
+            }
+            if (!excepted) {
+                EXPECT_EQ(k, inside) << "event " << e.m_index;
+            }
+        }
+        EXPECT_EQ(missed, run.missedInsideOnly);
+
+        int scene = 0, cycle = 0;
+        int camera[TIMELINE_SCENE_COUNT] = {};
+        std::vector<bool> fired(TIMELINE_FLAG_COUNT, false);
+        for (size_t k = 0; k < run.frames.size(); ++k) {
+            timelineStep(run.frames[k], scenes, &fader);
+            std::vector<int> added;
+            for (int e = 0; e < TIMELINE_FLAG_COUNT; ++e)
+                if (g_eventFired[e] && !fired[e]) {
+                    fired[e] = true;
+                    added.push_back(e);
+                }
+            ASSERT_EQ(added, due[k]) << "t=" << run.frames[k];
+            for (int index : due[k]) {
+                const CiTimelineEvent& e = *findEvent(index);
+                if (e.m_kind == TIMELINE_SWITCH) {
+                    scene = e.m_scene;
+                    camera[scene] = 0;
+                } else {
+                    const int count = scenes[scene]->m_cameraCount;
+                    camera[scene] = count > 0 ? (camera[scene] + 1) % count : 0;
+                    cycle = (cycle + 1) % 3;
+                }
+            }
+            ASSERT_EQ(g_currentScene, scene) << "t=" << run.frames[k];
+            ASSERT_EQ(g_cutCycle, cycle) << "t=" << run.frames[k];
+            for (int s = 0; s < TIMELINE_SCENE_COUNT; ++s)
+                ASSERT_EQ(scenes[s]->m_currentCamera, camera[s]) << "scene " << s << " t=" << run.frames[k];
+        }
+    }
+}
+
+TEST_F(TimelineRun, SwitchStartsFadeFromBlackWithoutTouchingItsOpacity)
+{
+    EXPECT_FALSE(fader.m_fadeFromActive);
+    timelineStep(0, scenes, &fader);
+    EXPECT_EQ(g_currentScene, 3);
+    EXPECT_TRUE(fader.m_fadeFromActive);
+    EXPECT_FLOAT_EQ(fader.m_fadeFromSpeed, 0.005f);
+    EXPECT_FLOAT_EQ(fader.m_fadeFromAlpha, 1.0f);
+
+    fader.m_fadeFromAlpha = 0.4f;  // a fade half-way through
+    fader.m_fadeFromSpeed = 0.0005f;
+    timelineStep(11250, scenes, &fader);
+    EXPECT_EQ(g_currentScene, 5);
+    EXPECT_FLOAT_EQ(fader.m_fadeFromAlpha, 0.4f);
+    EXPECT_FLOAT_EQ(fader.m_fadeFromSpeed, 0.005f);
+    // A switch neither flashes nor moves the cycle or the spins.
+    EXPECT_EQ(g_flash, 0.0f);
+    EXPECT_EQ(g_cutCycle, 0);
+    EXPECT_FLOAT_EQ(g_spinSpeed[0], 0.05f);
+}
+
+TEST_F(TimelineRun, CutsCycleFlashAndSpin)
+{
+    g_currentScene = 2;
+    const float flashBefore[] = {0.0f, 0.15f, 0.7f};
+    const int cycles[] = {1, 2, 0};
+    const int cameras[] = {1, 2, 0};
+    for (int k = 0; k < 3; ++k) {
+        g_flash = flashBefore[k];
+        cutCamera(100 + k, scenes);
+        EXPECT_EQ(g_cutCycle, cycles[k]);
+        EXPECT_EQ(scenes[2]->m_currentCamera, cameras[k]);
+        EXPECT_FLOAT_EQ(g_flash, 0.2f);
+        EXPECT_FLOAT_EQ(g_spinSpeed[2], k % 2 == 0 ? -0.1f : 0.1f);
+    }
+    // An event that has fired stays fired.
+    cutCamera(100, scenes);
+    EXPECT_EQ(g_cutCycle, 0);
+    EXPECT_EQ(scenes[2]->m_currentCamera, 0);
+}
+
+TEST_F(TimelineRun, SceneWithoutCamerasAndClearedFlags)
+{
+    switchScene(267, 9, scenes, &fader);  // scene 9 has no cameras here
+    EXPECT_EQ(g_currentScene, 9);
+    EXPECT_EQ(scenes[9]->m_currentCamera, 0);
+    cutCamera(62, scenes);
+    EXPECT_EQ(scenes[9]->m_currentCamera, 0);
+    EXPECT_EQ(g_cutCycle, 1);
+
+    // A new start clears the flags: the opening switch fires again.
+    clearTimelineFlags();
+    timelineStep(10, scenes, &fader);
+    EXPECT_EQ(g_currentScene, 3);
+    EXPECT_TRUE(g_eventFired[162]);
+}
+
+TEST(TimelineEnd, Thresholds)
+{
+    struct Case { int timeMs; bool fading, quit; };
+    const Case cases[] = {
+        {229999, false, false}, {230000, true, false}, {232999, true, false}, {233000, true, true},
+    };
+    for (const Case& c : cases) {
+        CiFaderGL fader;
+        EXPECT_EQ(timelineEndStep(c.timeMs, &fader), c.quit) << c.timeMs;
+        EXPECT_EQ(fader.m_fadeToActive, c.fading) << c.timeMs;
+    }
+}
+
+TEST(TimelineAdvance, FlashDecaysToZeroAndSpinsFollowSpeed)
+{
+    g_spinSpeed[0] = 0.05f;
+    g_spinSpeed[1] = -0.075f;
+    g_spinSpeed[2] = 0.1f;
+    g_spinAngle[0] = g_spinAngle[1] = g_spinAngle[2] = 0.0f;
+    g_flash = 0.2f;
+    const float expected[] = {0.15f, 0.1f, 0.05f, 0.0f, 0.0f};
+    for (float flash : expected) {
+        timelineAdvance(100.0f);
+        EXPECT_NEAR(g_flash, flash, 1e-6f);
+        EXPECT_GE(g_flash, 0.0f);
+    }
+    EXPECT_FLOAT_EQ(g_spinAngle[0], 25.0f);
+    EXPECT_FLOAT_EQ(g_spinAngle[1], -37.5f);
+    EXPECT_FLOAT_EQ(g_spinAngle[2], 50.0f);
+
+    // A frame in which the music did not move moves nothing.
+    g_flash = 0.1f;
+    timelineAdvance(0.0f);
+    EXPECT_FLOAT_EQ(g_flash, 0.1f);
+    EXPECT_FLOAT_EQ(g_spinAngle[0], 25.0f);
+}
+
+}  // namespace
