@@ -242,9 +242,13 @@ join_pieces() { # PIECES OUT
     if [ -z "$EXT" ]; then
         [ ! -e "$out" ] || [ -d "$out" ] || die "$out exists and is not a folder"
         TMP_OUT=$(mktemp -d "$out_dir/.$base.partial.XXXXXX")
+        # Linked where the disk allows, so that the pieces stay whole until
+        # OUT is complete; moved where it does not.
         for ((i = 0; i < SEGMENTS; i++)); do
             find "$pieces/${SEG_PIECE[i]}" -mindepth 1 -maxdepth 1 -name 'frame_*.tga' \
-                -exec mv -t "$TMP_OUT" {} + || die "moving the frames of segment $i failed"
+                -exec cp -l -f -t "$TMP_OUT" {} + 2>/dev/null ||
+                find "$pieces/${SEG_PIECE[i]}" -mindepth 1 -maxdepth 1 -name 'frame_*.tga' \
+                    -exec mv -f -t "$TMP_OUT" {} + || die "moving the frames of segment $i failed"
         done
         [ "$(find "$TMP_OUT" -mindepth 1 -maxdepth 1 | wc -l)" = "$TOTAL" ] ||
             die "the joined folder does not hold $TOTAL frames"
@@ -301,29 +305,29 @@ join_pieces() { # PIECES OUT
 # PARTS INDEX": takes a free seat on a machine that still answers, renders,
 # brings the piece here, checks it; once more elsewhere if anything failed.
 
+# A retry waits for another machine than the one that failed, unless that
+# one is the last left: a fault of that machine would only come back.
 seat_fd_open=0
 take_seat() { # AVOID-HOST: sets SEAT_HOST; 1 when no machine is left
-    local avoid=$1 h n pass alive
+    local avoid=$1 h n alive
     while :; do
-        alive=0
-        for pass in 1 2; do
-            for ((h = 0; h < ${#HOST_NAMES[@]}; h++)); do
-                [ -e "$PARTS/dead/$h" ] && continue
-                alive=1
-                [ "$pass" = 1 ] && [ "$h" = "$avoid" ] && continue
-                for ((n = 0; n < HOST_SEATS[h]; n++)); do
-                    exec 9>"$PARTS/seats/$h.$n"
-                    if flock -n 9; then
-                        SEAT_HOST=$h
-                        seat_fd_open=1
-                        return 0
-                    fi
-                    exec 9>&-
-                done
-            done
-            [ -n "$avoid" ] || break
+        alive=()
+        for ((h = 0; h < ${#HOST_NAMES[@]}; h++)); do
+            [ -e "$PARTS/dead/$h" ] || alive+=("$h")
         done
-        [ "$alive" = 1 ] || return 1
+        [ ${#alive[@]} -ge 1 ] || return 1
+        for h in "${alive[@]}"; do
+            [ "$h" = "$avoid" ] && [ ${#alive[@]} -gt 1 ] && continue
+            for ((n = 0; n < HOST_SEATS[h]; n++)); do
+                exec 9>"$PARTS/seats/$h.$n"
+                if flock -n 9; then
+                    SEAT_HOST=$h
+                    seat_fd_open=1
+                    return 0
+                fi
+                exec 9>&-
+            done
+        done
         sleep 0.2
     done
 }

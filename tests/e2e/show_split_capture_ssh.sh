@@ -1,12 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Split capture over real ssh connections on 127.0.0.1, to an sshd that sees
-# the same disk as this machine: frames and video equal one run; a machine
-# without rsync stops everything before it renders; a host that accepts and
-# never answers is dropped and the others finish; SIGTERM mid-run stops every
-# job here and there and leaves nothing behind.
+# the same disk as this machine: frames (into a folder with quotes, $ and
+# backticks in its name) and video equal one run; a machine without rsync
+# stops everything before it renders; a host that accepts and never answers
+# is dropped and the others finish; SIGTERM mid-run stops every job here and
+# there and leaves nothing behind.
 HERE=$(readlink -f "$(dirname "$0")")
 source "$HERE/show_common.inc"
+source "$HERE/split_capture.inc"
 SCRIPT=$(readlink -f "$HERE/../../scripts/capture-parallel.sh")
 setup_show_dir "$1" "$2"
 source "$HERE/split_capture_ssh.inc"
@@ -14,34 +16,23 @@ export SDL_VIDEODRIVER=offscreen
 
 OPTS=(--size 160x120 --fps 10 --seed 5 --start-at 21000 --stop-at 24000)
 split() { "$SCRIPT" --ssh "$SSH" --connect-timeout 3 --program "$PROGRAM" "$@" 2>err.txt; }
-no_leftovers() {
-  local left
-  left=$(leftover_folders)
-  [ -z "$left" ] || fail "$1: left behind: $left"
-  left=$(leftover_processes)
-  [ -z "$left" ] || fail "$1: processes left running: $left"
-}
 "$PROGRAM" "${OPTS[@]}" --capture one 2>/dev/null || fail "single run"
 [ "$(ls one | wc -l)" = 31 ] || fail "single run: $(ls one | wc -l) frames"
 
 start_sshd alpha
 
 # Frames, one job on alpha and one here: both render, the folder equals one run.
-split --segments 2 --sshlogin 1/alpha,1/: frames "${OPTS[@]}" || { cat err.txt; fail "frames over alpha and here"; }
-diff -r one frames >/dev/null || fail "frames over alpha: $(diff -rq one frames | head -n 3)"
+ODD="$WORK_DIR/odd 'q' \$x \`b\`"
+mkdir "$ODD"
+split --segments 2 --sshlogin 1/alpha,1/: "$ODD/frames" "${OPTS[@]}" || { cat err.txt; fail "frames over alpha and here"; }
+diff -r one "$ODD/frames" >/dev/null || fail "frames over alpha: $(diff -rq one "$ODD/frames" | head -n 3)"
 grep -q 'done on alpha' err.txt && grep -q 'done on this machine' err.txt ||
   { cat err.txt; fail "frames: not both machines rendered"; }
 no_leftovers "frames over alpha"
 
-# Video from alpha alone: every frame, evenly timed, with the sound.
+# Video from alpha alone.
 split --segments 2 --sshlogin 2/alpha video.mp4 "${OPTS[@]}" || { cat err.txt; fail "video over alpha"; }
-STREAMS=$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 video.mp4 | sort | tr '\n' ' ')
-[ "$STREAMS" = "audio video " ] || fail "video over alpha: streams '$STREAMS'"
-FRAMES=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 video.mp4)
-[ "$FRAMES" = 31 ] || fail "video over alpha: $FRAMES frames"
-ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 video.mp4 | sort -n |
-  awk '{ if (($1 - (NR - 1) * 0.1) ^ 2 > 1e-6) { print "frame " NR - 1 " at " $1; exit 1 } }' ||
-  fail "video over alpha: frames are not evenly timed"
+check_video video.mp4 31 0.1 "video over alpha"
 no_leftovers "video over alpha"
 
 # A machine whose PATH has everything but rsync: one line says so, and
@@ -68,20 +59,7 @@ diff -r one rescued >/dev/null || fail "silent host: the folder differs from one
 [ $((SECONDS - START)) -lt 60 ] || fail "silent host: took $((SECONDS - START)) s"
 no_leftovers "silent host"
 
-# SIGTERM while both machines render a long video: status 143, every job
-# stopped, nothing left here or on alpha (the same disk).
-"$SCRIPT" --ssh "$SSH" --connect-timeout 3 --program "$PROGRAM" --segments 2 --sshlogin 1/alpha,1/: \
-  long.mp4 --size 160x120 --fps 10 --seed 5 --stop-at 120000 2>err.txt &
-RUN=$!
-for i in $(seq 1 200); do
-  [ "$(pgrep -fc -- "--capture $WORK_DIR/")" -ge 2 ] && break
-  sleep 0.1
-done
-[ "$(pgrep -fc -- "--capture $WORK_DIR/")" -ge 2 ] || { cat err.txt; fail "SIGTERM: the segments did not start"; }
-kill -TERM "$RUN"
-STATUS=0
-wait "$RUN" || STATUS=$?
-[ "$STATUS" = 143 ] || { cat err.txt; fail "SIGTERM: status $STATUS"; }
-[ -e long.mp4 ] && fail "SIGTERM: an output appeared"
-no_leftovers "SIGTERM"
+# SIGTERM while both machines render a long video.
+stop_mid_run TERM 143 2 long.mp4 -- "$SCRIPT" --ssh "$SSH" --connect-timeout 3 --program "$PROGRAM" \
+  --segments 2 --sshlogin 1/alpha,1/: long.mp4 --size 160x120 --fps 10 --seed 5 --stop-at 120000
 echo "ok"
