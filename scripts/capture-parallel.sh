@@ -378,7 +378,6 @@ attempt_folder() {
 # does not answer.
 clean_attempt() {
     local d rc=0
-    [ -n "$A_INCOMING" ] && rm -rf -- "$A_INCOMING"
     d=$(attempt_folder) || return 0
     if [ "$(cat "$d/owner" 2>/dev/null)" = "$A_TOKEN" ]; then
         sh -c "$CLEAN_SH" sh "$d" "$A_TOKEN" || true
@@ -405,6 +404,7 @@ on_job_signal() {
     [ -n "$CHILD" ] && kill -TERM "$CHILD" 2>/dev/null && wait "$CHILD" 2>/dev/null
     CHILD=""
     clean_attempt || true
+    [ -z "$A_INCOMING" ] || rm -rf -- "$A_INCOMING"
     leave_seat
     exit 143
 }
@@ -458,7 +458,7 @@ attempt() { # HOST N
     if [ "$rc" = 0 ] && [ -z "${REASON:-}" ]; then
         REASON=$(check_piece "$A_INCOMING/$PIECE" "${SEG_FIRST[I]}" "${SEG_LAST[I]}")
     fi
-    clean_attempt_remote_only "$d" || drop_host "$h"
+    clean_attempt || drop_host "$h"
     if [ -n "${REASON:-}" ]; then
         rm -rf -- "$A_INCOMING"
         A_INCOMING=""
@@ -468,14 +468,6 @@ attempt() { # HOST N
     rm -rf -- "$A_INCOMING"
     A_INCOMING=""
     return 0
-}
-# After a return: the segment's folder goes, the checked piece stays here.
-clean_attempt_remote_only() {
-    local keep=$A_INCOMING rc=0
-    A_INCOMING=""
-    clean_attempt || rc=1
-    A_INCOMING=$keep
-    return $rc
 }
 
 run_segment() { # PARTS INDEX
@@ -720,8 +712,6 @@ case "${OUT,,}" in
 *.mp4) EXT=mp4 ;;
 *.mkv) EXT=mkv ;;
 esac
-OUT_DIR_ABS=$(readlink -f "$(dirname "$OUT")" 2>/dev/null) || OUT_DIR_ABS=""
-[ -n "$OUT_DIR_ABS" ] || OUT_DIR_ABS="$(cd "$(dirname "$OUT")" 2>/dev/null && pwd)" || true
 [ -z "$EXT" ] && [ -e "$OUT" ] && [ ! -d "$OUT" ] && die "$OUT exists and is not a folder"
 
 SEG_FIRST=() SEG_LAST=() SEG_START=() SEG_STOP=() SEG_PIECE=()
@@ -771,7 +761,6 @@ fi
 for h in "${!HOST_LOGINS[@]}"; do
     [ -z "${HOST_LOGINS[h]}" ] && { [ -x "$PROGRAM" ] || PROBLEMS+=("no program at $PROGRAM"); }
 done
-[ -n "$OUT_DIR_ABS" ] || PROBLEMS+=("no folder $(dirname "$OUT") for $OUT")
 if [ ${#PROBLEMS[@]} -gt 0 ]; then
     for p in "${PROBLEMS[@]}"; do say "$p"; done
     exit 1
@@ -828,6 +817,8 @@ PARTS=""
 
 # The run's folder beside OUT, full path: segments on a machine that sees it
 # render straight into it.
+mkdir -p "$(dirname "$OUT")" || die "cannot make the folder $(dirname "$OUT")"
+OUT_DIR_ABS=$(readlink -f "$(dirname "$OUT")")
 PARTS=$(mktemp -d "$OUT_DIR_ABS/.capture-parts.XXXXXX")
 RUN=${PARTS##*.}
 mkdir "$PARTS"/{pieces,incoming,logs,jobs,seats,dead}

@@ -83,7 +83,7 @@ no_leftovers "--plan and --join"
 for row in "TERM 143" "INT 130"; do
   read -r sig status <<<"$row"
   stop_mid_run "$sig" "$status" 2 long.mp4 -- "$SCRIPT" --segments 2 --program "$PROGRAM" long.mp4 \
-    --size 160x120 --fps 10 --seed 5 --stop-at 120000
+    --size 160x120 --fps 30 --seed 5
 done
 
 # Tools missing here are named before anything starts.

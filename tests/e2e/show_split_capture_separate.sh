@@ -75,5 +75,5 @@ no_leftovers "short piece" "${ON_BETA[@]}"
 # SIGTERM while beta renders a long video: status 143, the job there is
 # stopped and its folder there removed.
 stop_mid_run TERM 143 2 long.mp4 "${ON_BETA[@]}" -- "$SCRIPT" --ssh "$SSH" --connect-timeout 3 \
-  --program "$PROGRAM" --segments 2 --sshlogin 2/beta long.mp4 --size 160x120 --fps 10 --seed 5 --stop-at 120000
+  --program "$PROGRAM" --segments 2 --sshlogin 2/beta long.mp4 --size 160x120 --fps 30 --seed 5
 echo "ok"

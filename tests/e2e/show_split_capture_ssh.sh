@@ -61,5 +61,5 @@ no_leftovers "silent host"
 
 # SIGTERM while both machines render a long video.
 stop_mid_run TERM 143 2 long.mp4 -- "$SCRIPT" --ssh "$SSH" --connect-timeout 3 --program "$PROGRAM" \
-  --segments 2 --sshlogin 1/alpha,1/: long.mp4 --size 160x120 --fps 10 --seed 5 --stop-at 120000
+  --segments 2 --sshlogin 1/alpha,1/: long.mp4 --size 160x120 --fps 30 --seed 5
 echo "ok"
