@@ -1,10 +1,14 @@
-// Start-up cost of the music clock: decoding the whole soundtrack into memory
-// (the work CiSound::init does before the show can start), the memory it
-// takes, and the cost of one position read on each clock.
+// SPDX-License-Identifier: MIT
+// Costs of the music stream: opening the soundtrack (the header walk that
+// CiSound::init does before the show can start), decoding it as it plays
+// (speed against real time), a seek far into it at the device's rate and,
+// when ffmpeg can make one, in a 48 kHz copy (which decodes up to the point),
+// and one position read on each clock.
 //
 // Usage: music_clock_bench [FILE.mp3]
 // Without a file it uses data/vigildnb.mp3, then build-*/data/vigildnb.mp3 of
 // the source tree, and otherwise makes a four-minute stereo MP3 with ffmpeg.
+#include "platform/PlatAudio.h"
 #include "platform/PlatMp3.h"
 #include "platform/PlatPlaybackClock.h"
 #include "services/CiSound.h"
@@ -75,28 +79,54 @@ int main(int argc, char** argv)
     std::printf("file: %s (%.2f MB)\n", path.c_str(), static_cast<double>(info.st_size) / 1e6);
 
     const int runs = 5;
-    std::vector<double> times;
+    const int rate = 44100;
+    std::vector<double> opens, decodes, seeks;
     int64_t frames = 0;
-    int rate = 0;
+    static int16_t buffer[4096 * 2];
     for (int i = 0; i < runs; ++i) {
-        plat::Pcm pcm;
         Clock::time_point start = Clock::now();
-        bool ok = plat::decodeMp3(path.c_str(), &pcm);
-        times.push_back(msSince(start));
-        if (!ok) {
-            std::printf("decode failed\n");
+        plat::Mp3Stream* stream = plat::openMp3Stream(path.c_str(), rate, nullptr);
+        opens.push_back(msSince(start));
+        if (!stream) {
+            std::printf("open failed\n");
             return 1;
         }
-        frames = pcm.frames;
-        rate = pcm.rate;
-        plat::freePcm(&pcm);
+        start = Clock::now();
+        frames = 0;
+        int64_t got;
+        while ((got = plat::readMp3Stream(stream, buffer, 4096)) > 0)
+            frames += got;
+        decodes.push_back(msSince(start));
+        start = Clock::now();
+        plat::seekMp3Stream(stream, frames * 9 / 10);
+        plat::readMp3Stream(stream, buffer, 4096);
+        seeks.push_back(msSince(start));
+        plat::closeMp3Stream(stream);
     }
-    std::sort(times.begin(), times.end());
+    std::sort(opens.begin(), opens.end());
+    std::sort(decodes.begin(), decodes.end());
+    std::sort(seeks.begin(), seeks.end());
     double seconds = static_cast<double>(frames) / rate;
-    std::printf("track: %.3f s, %lld frames at %d Hz, %.1f MB of PCM in memory\n", seconds,
-                static_cast<long long>(frames), rate, static_cast<double>(frames) * 4 / 1e6);
-    std::printf("decode (%d runs): min %.1f ms, median %.1f ms, max %.1f ms (%.0fx real time)\n", runs, times.front(),
-                times[runs / 2], times.back(), seconds * 1000.0 / times[runs / 2]);
+    std::printf("track: %.3f s at %d Hz (%.1f MB as PCM; the stream holds a ring of %d frames, %.0f KB)\n", seconds,
+                rate, static_cast<double>(frames) * 4 / 1e6, plat::kAudioRingFrames, plat::kAudioRingFrames * 4 / 1024.0);
+    std::printf("open (%d runs): median %.1f ms, max %.1f ms\n", runs, opens[runs / 2], opens.back());
+    std::printf("decode: median %.1f ms (%.0fx real time)\n", decodes[runs / 2], seconds * 1000.0 / decodes[runs / 2]);
+    std::printf("seek to 90%% and read 4096 frames: median %.2f ms\n", seeks[runs / 2]);
+
+    // A copy at 48 kHz: converted part by part, a seek decodes up to its point.
+    const char* copy = "/tmp/ostravelle-bench-48k.mp3";
+    std::string command = "ffmpeg -nostdin -loglevel error -y -i '" + path + "' -ar 48000 -c:a libmp3lame -b:a 160k " + copy;
+    if (std::system(command.c_str()) == 0) {
+        plat::Mp3Stream* stream = plat::openMp3Stream(copy, rate, nullptr);
+        if (stream) {
+            Clock::time_point start = Clock::now();
+            plat::seekMp3Stream(stream, frames * 9 / 10);
+            plat::readMp3Stream(stream, buffer, 4096);
+            std::printf("48 kHz copy: seek to 90%% and read 4096 frames: %.1f ms\n", msSince(start));
+            plat::closeMp3Stream(stream);
+        }
+        std::remove(copy);
+    }
 
     // Position reads: the per-frame cost of the clocks.
     const int reads = 1000000;

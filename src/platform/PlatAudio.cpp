@@ -1,21 +1,41 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PlatAudio.h"
 
 #include "platform/PlatPlaybackClock.h"
 
 #include <SDL.h>
 #include <alsa/asoundlib.h>
-#include <cstdlib>
-#include <cstring>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+// Frames decoded per turn of the filling thread.
+const int64_t kFillChunk = 2048;
+}
+
+// The ring is one producer (the filling thread, or the caller of
+// startAudioOut while the device is paused) and one consumer (the callback):
+// `written` and `taken` only grow, and each side moves only its own.
 struct plat::AudioOut {
-    SDL_AudioDeviceID device;
-    int rate;
-    int bufferFrames;
-    const int16_t* samples;  // the track at the device's rate
-    int64_t frames;
-    int64_t cursor;          // next frame to hand over
-    int16_t* converted;      // owned copy when the track needed a rate change
-    PlaybackClock clock;
+    SDL_AudioDeviceID device = 0;
+    int rate = 0;
+    int bufferFrames = 0;
+    PlaybackClock clock;             // under the device lock
+    int16_t ring[kAudioRingFrames * 2];
+    std::atomic<int64_t> written{0};
+    std::atomic<int64_t> taken{0};
+    std::mutex fillLock;             // held while the stream is read or moved
+    std::condition_variable wake;
+    std::thread filler;
+    bool quit = false;
+    Mp3Stream* source = nullptr;     // under fillLock
+    bool sourceDone = false;
+    std::atomic<int> earlyEndMs{-1};
 };
 
 namespace {
@@ -24,14 +44,60 @@ void audioCallback(void* user, Uint8* stream, int length)
     plat::AudioOut* out = static_cast<plat::AudioOut*>(user);
     int64_t wanted = length / 4;
     out->clock.onCallback(wanted, plat::monotonicNs());
-    int64_t available = out->samples && out->cursor < out->frames ? out->frames - out->cursor : 0;
+    int16_t* dest = reinterpret_cast<int16_t*>(stream);
+    int64_t taken = out->taken.load(std::memory_order_relaxed);
+    int64_t available = out->written.load(std::memory_order_acquire) - taken;
     int64_t copied = available < wanted ? available : wanted;
-    if (copied > 0)
-        std::memcpy(stream, out->samples + out->cursor * 2, static_cast<size_t>(copied) * 4);
+    for (int64_t done = 0; done < copied;) {
+        int64_t at = (taken + done) % plat::kAudioRingFrames;
+        int64_t run = plat::kAudioRingFrames - at < copied - done ? plat::kAudioRingFrames - at : copied - done;
+        std::memcpy(dest + done * 2, out->ring + at * 2, static_cast<size_t>(run) * 4);
+        done += run;
+    }
     // After the end the device goes on with silence, and the clock with it.
     if (copied < wanted)
-        std::memset(stream + copied * 4, 0, static_cast<size_t>(wanted - copied) * 4);
-    out->cursor += copied;
+        std::memset(dest + copied * 2, 0, static_cast<size_t>(wanted - copied) * 4);
+    out->taken.store(taken + copied, std::memory_order_release);
+    out->wake.notify_one();
+}
+
+// Decodes into the ring's free space, at most `limit` frames; under fillLock.
+// False once the stream has ended.
+bool fillRing(plat::AudioOut* out, int64_t limit)
+{
+    if (!out->source || out->sourceDone)
+        return false;
+    int64_t written = out->written.load(std::memory_order_relaxed);
+    int64_t space = plat::kAudioRingFrames - (written - out->taken.load(std::memory_order_acquire));
+    int64_t at = written % plat::kAudioRingFrames;
+    int64_t count = space < limit ? space : limit;
+    if (count > plat::kAudioRingFrames - at)
+        count = plat::kAudioRingFrames - at;
+    if (count <= 0)
+        return true;
+    int64_t got = plat::readMp3Stream(out->source, out->ring + at * 2, count);
+    out->written.store(written + got, std::memory_order_release);
+    if (got < count) {
+        out->sourceDone = true;
+        if (plat::mp3StreamEndedEarly(out->source))
+            out->earlyEndMs.store(static_cast<int>(plat::mp3StreamPosition(out->source) * 1000 / out->rate));
+        return false;
+    }
+    return true;
+}
+
+void runFiller(plat::AudioOut* out)
+{
+    std::unique_lock<std::mutex> lock(out->fillLock);
+    while (!out->quit) {
+        int64_t used = out->written.load(std::memory_order_relaxed) - out->taken.load(std::memory_order_acquire);
+        if (!out->source || out->sourceDone || plat::kAudioRingFrames - used < kFillChunk) {
+            // The callback wakes this thread; the timeout only guards against a missed wake.
+            out->wake.wait_for(lock, std::chrono::milliseconds(20));
+            continue;
+        }
+        fillRing(out, kFillChunk);
+    }
 }
 
 // alsa-lib reports every failed step of opening a missing card on stderr
@@ -39,25 +105,6 @@ void audioCallback(void* user, Uint8* stream, int length)
 // missing device once in its own words instead.
 void quietAlsaError(const char*, int, const char*, int, const char*, ...)
 {
-}
-
-int16_t* convertRate(const plat::Pcm* pcm, int rate, int64_t* frames)
-{
-    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, 2, pcm->rate, AUDIO_S16SYS, 2, rate);
-    if (!stream)
-        return nullptr;
-    int16_t* result = nullptr;
-    if (SDL_AudioStreamPut(stream, pcm->samples, static_cast<int>(pcm->frames * 4)) == 0 &&
-        SDL_AudioStreamFlush(stream) == 0) {
-        int bytes = SDL_AudioStreamAvailable(stream);
-        result = static_cast<int16_t*>(std::malloc(bytes > 0 ? bytes : 4));
-        if (result) {
-            int got = SDL_AudioStreamGet(stream, result, bytes);
-            *frames = got > 0 ? got / 4 : 0;
-        }
-    }
-    SDL_FreeAudioStream(stream);
-    return result;
 }
 }
 
@@ -94,6 +141,8 @@ AudioOut* openAudioOut(int rate, int bufferFrames)
     wanted.callback = audioCallback;
     wanted.userdata = out;
     SDL_AudioSpec obtained = {};
+    // No changes allowed: SDL converts to the hardware's format itself, so
+    // the stream decodes to exactly this rate.
     out->device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (out->device == 0) {
         delete out;
@@ -102,34 +151,26 @@ AudioOut* openAudioOut(int rate, int bufferFrames)
     out->rate = obtained.freq;
     out->bufferFrames = obtained.samples;
     out->clock.reset(out->rate, out->bufferFrames);
+    out->filler = std::thread(runFiller, out);
     return out;
 }
 
-bool setAudioTrack(AudioOut* out, const Pcm* pcm)
+int audioOutRate(const AudioOut* out)
+{
+    return out ? out->rate : 0;
+}
+
+bool setAudioSource(AudioOut* out, Mp3Stream* stream)
 {
     if (!out)
         return false;
-    SDL_LockAudioDevice(out->device);
-    out->samples = nullptr;
-    out->frames = 0;
-    out->cursor = 0;
-    SDL_UnlockAudioDevice(out->device);
-    std::free(out->converted);
-    out->converted = nullptr;
-    if (!pcm || !pcm->samples)
-        return true;
-    const int16_t* samples = pcm->samples;
-    int64_t frames = pcm->frames;
-    if (pcm->rate != out->rate) {
-        out->converted = convertRate(pcm, out->rate, &frames);
-        if (!out->converted)
-            return false;
-        samples = out->converted;
-    }
-    SDL_LockAudioDevice(out->device);
-    out->samples = samples;
-    out->frames = frames;
-    SDL_UnlockAudioDevice(out->device);
+    SDL_PauseAudioDevice(out->device, 1);
+    std::lock_guard<std::mutex> lock(out->fillLock);
+    out->source = stream;
+    out->sourceDone = false;
+    out->written.store(0);
+    out->taken.store(0);
+    out->earlyEndMs.store(-1);
     return true;
 }
 
@@ -137,12 +178,38 @@ void startAudioOut(AudioOut* out, int startMs)
 {
     if (!out)
         return;
-    int64_t startFrame = startMs > 0 ? static_cast<int64_t>(startMs) * out->rate / 1000 : 0;
+    // Paused, the callback neither runs nor will run: the ring is the caller's.
+    SDL_PauseAudioDevice(out->device, 1);
+    int64_t frame = startMs > 0 ? static_cast<int64_t>(startMs) * out->rate / 1000 : 0;
+    {
+        std::lock_guard<std::mutex> lock(out->fillLock);
+        out->written.store(0);
+        out->taken.store(0);
+        out->earlyEndMs.store(-1);
+        out->sourceDone = false;
+        if (out->source) {
+            plat::seekMp3Stream(out->source, frame);
+            // A full ring before the first callback: no gap at the start.
+            while (fillRing(out, kAudioRingFrames) &&
+                   out->written.load(std::memory_order_relaxed) < kAudioRingFrames) {
+            }
+        }
+    }
     SDL_LockAudioDevice(out->device);
-    out->cursor = startFrame < out->frames ? startFrame : out->frames;
+    out->clock.reset(out->rate, out->bufferFrames);
     out->clock.startAt(startMs);
     SDL_UnlockAudioDevice(out->device);
     SDL_PauseAudioDevice(out->device, 0);
+    out->wake.notify_one();
+}
+
+int pauseAudioOut(AudioOut* out)
+{
+    if (!out)
+        return 0;
+    int ms = audioPositionMs(out);
+    SDL_PauseAudioDevice(out->device, 1);
+    return ms;
 }
 
 int audioPositionMs(AudioOut* out)
@@ -155,12 +222,22 @@ int audioPositionMs(AudioOut* out)
     return ms;
 }
 
+int audioEarlyEndMs(AudioOut* out)
+{
+    return out ? out->earlyEndMs.load() : -1;
+}
+
 void closeAudioOut(AudioOut* out)
 {
     if (!out)
         return;
     SDL_CloseAudioDevice(out->device);
-    std::free(out->converted);
+    {
+        std::lock_guard<std::mutex> lock(out->fillLock);
+        out->quit = true;
+    }
+    out->wake.notify_one();
+    out->filler.join();
     delete out;
 }
 

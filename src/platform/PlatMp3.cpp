@@ -1,20 +1,25 @@
-// libmpg123 decodes the whole file into one block of 16-bit stereo; every
-// allocation is checked, and any failure gives an empty result.
+// SPDX-License-Identifier: MIT
+// Two libmpg123 handles on one file descriptor: one walks the frame headers
+// once at open (rates, channels, length, bytes between frames), the other
+// decodes as the caller reads. Parts at a rate other than the output rate go
+// through libsoxr, one resampler per part, drained at the part's end.
 #include "platform/PlatMp3.h"
 
 #include <mpg123.h>
+#include <soxr.h>
 
-#include <cstdint>
-#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <vector>
 
 namespace {
-// A length beyond a few hours of audio comes from a damaged or hostile file:
-// it is not allocated up front.
-const off_t kMaxPreallocatedFrames = static_cast<off_t>(4) * 3600 * 48000;
-// Beyond this many sample values, doubling the block would overflow its size in bytes.
-const size_t kMaxGrowableValues = SIZE_MAX / 8;
+// One MPEG frame of stereo 16-bit samples per decoder call.
+const size_t kInputBytes = 1152 * 4;
 
 std::once_flag s_libraryReady;
 bool s_libraryOk = false;
@@ -24,98 +29,464 @@ void initLibrary()
     // Deprecated no-op since libmpg123 1.27, needed by older ones.
     s_libraryOk = mpg123_init() == MPG123_OK;
 }
-}
 
-namespace plat {
-
-bool decodeMp3(const char* path, Pcm* pcm)
+// A handle that gives 16-bit stereo at every rate and, past damage, looks
+// for the next frame as far as the file goes (the default gives up after
+// 1 KB and ends the sound there).
+mpg123_handle* newHandle(long flags)
 {
-    pcm->samples = nullptr;
-    pcm->frames = 0;
-    pcm->rate = 0;
-    std::call_once(s_libraryReady, initLibrary);
-    if (!s_libraryOk)
-        return false;
     mpg123_handle* handle = mpg123_new(nullptr, nullptr);
     if (!handle)
-        return false;
-    mpg123_param(handle, MPG123_FLAGS, MPG123_GAPLESS | MPG123_FORCE_STEREO | MPG123_QUIET, 0.0);
-    // One output format for every rate: 16-bit stereo.
+        return nullptr;
+    mpg123_param(handle, MPG123_FLAGS, flags | MPG123_FORCE_STEREO | MPG123_QUIET, 0.0);
+    mpg123_param(handle, MPG123_RESYNC_LIMIT, -1, 0.0);
     mpg123_format_none(handle);
     const long* rates = nullptr;
     size_t rateCount = 0;
     mpg123_rates(&rates, &rateCount);
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(handle, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    return handle;
+}
 
-    bool ok = false;
-    int16_t* data = nullptr;
-    size_t capacity = 0;  // in values
-    size_t used = 0;
-    long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    if (mpg123_open(handle, path) == MPG123_OK && mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK) {
-        // The full scan reads the encoder tag and gives the exact length.
-        mpg123_scan(handle);
-        // The whole track in one block when the length is plausible; a block
-        // that cannot be had only means growing as the samples come.
-        off_t expected = mpg123_length(handle);
-        if (expected > 0 && expected <= kMaxPreallocatedFrames) {
-            capacity = static_cast<size_t>(expected) * 2 + 4096;
-            data = static_cast<int16_t*>(std::malloc(capacity * sizeof(int16_t)));
-            if (!data)
-                capacity = 0;
+uint32_t littleEndian32(const unsigned char* p)
+{
+    return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+}
+
+// Bytes of the tags that players skip on purpose (ID3v2 at the start, APEv2
+// and ID3v1 at the end): they are not damage.
+int64_t tagBytes(int fd, off_t size)
+{
+    int64_t bytes = 0;
+    unsigned char head[10];
+    if (size >= 10 && pread(fd, head, 10, 0) == 10 && std::memcmp(head, "ID3", 3) == 0 &&
+        ((head[6] | head[7] | head[8] | head[9]) & 0x80) == 0) {
+        int64_t body = (int64_t(head[6]) << 21) | (int64_t(head[7]) << 14) | (int64_t(head[8]) << 7) | head[9];
+        bytes += 10 + body + ((head[5] & 0x10) ? 10 : 0);
+    }
+    off_t end = size;
+    unsigned char v1[3];
+    if (end >= 128 && pread(fd, v1, 3, end - 128) == 3 && std::memcmp(v1, "TAG", 3) == 0) {
+        bytes += 128;
+        end -= 128;
+    }
+    unsigned char ape[32];
+    if (end >= 32 && pread(fd, ape, 32, end - 32) == 32 && std::memcmp(ape, "APETAGEX", 8) == 0) {
+        uint32_t body = littleEndian32(ape + 12);  // items and footer
+        bool header = (littleEndian32(ape + 20) & 0x80000000u) != 0;
+        if (body <= static_cast<uint64_t>(end))
+            bytes += body + (header ? 32 : 0);
+    }
+    return bytes;
+}
+
+// Whether a frame's body carries an encoder information tag (Xing, Info,
+// VBRI): it follows the side information, within the first few dozen bytes.
+bool isInfoFrame(const unsigned char* body, size_t bytes)
+{
+    size_t span = bytes < 48 ? bytes : 48;
+    for (size_t i = 0; i + 4 <= span; ++i)
+        if (std::memcmp(body + i, "Xing", 4) == 0 || std::memcmp(body + i, "Info", 4) == 0 ||
+            std::memcmp(body + i, "VBRI", 4) == 0)
+            return true;
+    return false;
+}
+
+// Resamplers of finished parts, cleared and kept for the next part at the
+// same rates: designing a good filter costs milliseconds, clearing it next to
+// nothing, and a seek outside the output rate starts every part anew.
+struct IdleResampler {
+    long from;
+    int to;
+    soxr_t resampler;
+};
+std::mutex s_idleLock;
+std::vector<IdleResampler> s_idle;
+const size_t kMaxIdle = 8;
+
+soxr_t takeResampler(long from, int to)
+{
+    {
+        std::lock_guard<std::mutex> lock(s_idleLock);
+        for (size_t i = 0; i < s_idle.size(); ++i) {
+            if (s_idle[i].from == from && s_idle[i].to == to) {
+                soxr_t found = s_idle[i].resampler;
+                s_idle.erase(s_idle.begin() + static_cast<long>(i));
+                return found;
+            }
         }
-        unsigned char chunk[65536];
+    }
+    // Without dither the conversion gives the same samples on every run,
+    // so a seek can reproduce what playing from the start gives.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_error_t error = nullptr;
+    soxr_t made = soxr_create(static_cast<double>(from), static_cast<double>(to), 2, &error, &io, &quality, nullptr);
+    if (error && made) {
+        soxr_delete(made);
+        made = nullptr;
+    }
+    return made;
+}
+
+void giveBackResampler(long from, int to, soxr_t resampler)
+{
+    if (!resampler)
+        return;
+    if (!soxr_clear(resampler)) {
+        std::lock_guard<std::mutex> lock(s_idleLock);
+        if (s_idle.size() < kMaxIdle) {
+            s_idle.push_back(IdleResampler{from, to, resampler});
+            return;
+        }
+    }
+    soxr_delete(resampler);
+}
+
+struct Scan {
+    int64_t frames = 0;
+    int64_t gapBytes = 0;
+    int64_t lastFrameEnd = 0;
+    double seconds = 0.0;
+    int64_t samples = 0;    // of the first part
+    int infoFrames = 0;
+    bool firstIsInfo = false;  // the first frame holds the encoder's tag (its length)
+    int channels = 0;
+    int rates[plat::Mp3Info::kMaxRates] = {};
+    int rateCount = 0;
+    long lastRate = 0;
+};
+
+// Walks every frame header of the file without decoding.
+bool scanFrames(int fd, Scan* scan)
+{
+    mpg123_handle* handle = newHandle(MPG123_IGNORE_INFOFRAME);
+    if (!handle)
+        return false;
+    if (mpg123_open_fd(handle, fd) == MPG123_OK) {
         for (;;) {
-            size_t got = 0;
-            int result = mpg123_read(handle, chunk, sizeof(chunk), &got);
-            if (got > 0) {
-                size_t values = got / sizeof(int16_t);
-                if (used + values > capacity) {
-                    if (capacity > kMaxGrowableValues)
-                        break;
-                    size_t grown = (capacity + values) * 2;
-                    int16_t* bigger = static_cast<int16_t*>(std::realloc(data, grown * sizeof(int16_t)));
-                    if (!bigger)
-                        break;
-                    data = bigger;
-                    capacity = grown;
-                }
-                std::memcpy(data + used, chunk, values * sizeof(int16_t));
-                used += values;
-            }
-            if (result == MPG123_DONE) {
-                ok = used > 0;
+            int result = mpg123_framebyframe_next(handle);
+            if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
                 break;
-            }
-            if (result == MPG123_NEW_FORMAT) {
-                mpg123_getformat(handle, &rate, &channels, &encoding);
-                continue;
-            }
-            if (result != MPG123_OK)
+            unsigned long header = 0;
+            unsigned char* body = nullptr;
+            size_t bytes = 0;
+            mpg123_frameinfo info;
+            if (mpg123_framedata(handle, &header, &body, &bytes) != MPG123_OK ||
+                mpg123_info(handle, &info) != MPG123_OK || info.rate <= 0)
                 break;
+            int64_t end = mpg123_tell_stream(handle);
+            int64_t gap = end - scan->lastFrameEnd - static_cast<int64_t>(bytes + 4);
+            if (gap > 0)
+                scan->gapBytes += gap;
+            scan->lastFrameEnd = end;
+            if (body && isInfoFrame(body, bytes)) {
+                ++scan->infoFrames;
+                scan->firstIsInfo = scan->firstIsInfo || scan->frames == 0;
+            }
+            const int spf = mpg123_spf(handle);
+            if (scan->frames == 0)
+                scan->channels = info.mode == MPG123_M_MONO ? 1 : 2;
+            if (info.rate != scan->lastRate) {
+                if (scan->rateCount < plat::Mp3Info::kMaxRates)
+                    scan->rates[scan->rateCount] = static_cast<int>(info.rate);
+                ++scan->rateCount;
+                scan->lastRate = info.rate;
+            }
+            if (scan->rateCount == 1)
+                scan->samples += spf > 0 ? spf : 0;
+            scan->seconds += spf > 0 ? static_cast<double>(spf) / info.rate : 0.0;
+            ++scan->frames;
         }
         mpg123_close(handle);
     }
     mpg123_delete(handle);
-    if (!ok || channels != 2 || encoding != MPG123_ENC_SIGNED_16) {
-        std::free(data);
+    return scan->frames > 0;
+}
+}
+
+struct plat::Mp3Stream {
+    int fd = -1;
+    off_t sizeAtOpen = 0;
+    mpg123_handle* handle = nullptr;
+    int outRate = 0;
+    long partRate = 0;              // rate of the part being decoded
+    soxr_t resampler = nullptr;     // for that part; null when it has the output rate
+    bool seekDirect = false;        // one part at the output rate: mpg123 seeks sample-exactly
+    std::vector<int16_t> pending;   // output not yet handed over
+    size_t pendingUsed = 0;         // values of it handed over
+    int64_t position = 0;
+    int64_t produced = 0;           // output frames decoded since the start (or the frame sought)
+    int64_t announced = 0;          // the length the encoder's tag gives, at the output rate; 0: none
+    bool ended = false;
+    bool endedEarly = false;
+    unsigned char input[kInputBytes];
+};
+
+namespace {
+
+void endStream(plat::Mp3Stream* s, bool early)
+{
+    s->ended = true;
+    s->endedEarly = s->endedEarly || early;
+}
+
+// Empties the resampler of the part that ends into `pending`.
+void drainResampler(plat::Mp3Stream* s)
+{
+    if (!s->resampler)
+        return;
+    const size_t room = 4096;
+    for (;;) {
+        size_t base = s->pending.size();
+        s->pending.resize(base + room * 2);
+        size_t done = 0;
+        soxr_error_t error = soxr_process(s->resampler, nullptr, 0, nullptr, &s->pending[base], room, &done);
+        s->pending.resize(base + done * 2);
+        if (error || done == 0)
+            break;
+    }
+    giveBackResampler(s->partRate, s->outRate, s->resampler);
+    s->resampler = nullptr;
+}
+
+// A new part begins at `rate`.
+bool beginPart(plat::Mp3Stream* s, long rate)
+{
+    s->partRate = rate;
+    if (rate == s->outRate)
+        return true;
+    s->resampler = takeResampler(rate, s->outRate);
+    return s->resampler != nullptr;
+}
+
+void takeDecoded(plat::Mp3Stream* s, size_t frames)
+{
+    const int16_t* samples = reinterpret_cast<const int16_t*>(s->input);
+    if (!s->resampler) {
+        s->pending.insert(s->pending.end(), samples, samples + frames * 2);
+        return;
+    }
+    size_t used = 0;
+    while (used < frames) {
+        size_t room = (frames - used) * static_cast<size_t>(s->outRate) / static_cast<size_t>(s->partRate) + 1024;
+        size_t base = s->pending.size();
+        s->pending.resize(base + room * 2);
+        size_t taken = 0;
+        size_t done = 0;
+        soxr_error_t error =
+            soxr_process(s->resampler, samples + used * 2, frames - used, &taken, &s->pending[base], room, &done);
+        s->pending.resize(base + done * 2);
+        used += taken;
+        if (error || (taken == 0 && done == 0))
+            break;
+    }
+}
+
+void decodeBlock(plat::Mp3Stream* s);
+
+// Decodes the next block into `pending`; at the end, marks the stream ended,
+// early when the file could not be read to its end.
+void decodeMore(plat::Mp3Stream* s)
+{
+    const size_t before = s->pending.size();
+    decodeBlock(s);
+    s->produced += static_cast<int64_t>((s->pending.size() - before) / 2);
+    // Cut short: the data ended more than a second before the length the tag
+    // gives (damage inside loses a few frames, not that much).
+    if (s->ended && s->announced > 0 && s->produced < s->announced - s->outRate)
+        s->endedEarly = true;
+}
+
+void decodeBlock(plat::Mp3Stream* s)
+{
+    size_t got = 0;
+    int result = mpg123_read(s->handle, s->input, sizeof(s->input), &got);
+    if (got > 0)
+        takeDecoded(s, got / 4);
+    if (result == MPG123_OK)
+        return;
+    if (result == MPG123_NEW_FORMAT) {
+        long rate = 0;
+        int channels = 0;
+        int encoding = 0;
+        if (mpg123_getformat(s->handle, &rate, &channels, &encoding) != MPG123_OK) {
+            drainResampler(s);
+            endStream(s, true);
+        } else if (rate != s->partRate) {
+            drainResampler(s);
+            if (!beginPart(s, rate))
+                endStream(s, true);
+        }
+        return;
+    }
+    drainResampler(s);
+    // The end of the data: early when the file has shrunk since it was opened.
+    struct stat info;
+    bool shrunk = fstat(s->fd, &info) != 0 || info.st_size < s->sizeAtOpen;
+    endStream(s, result != MPG123_DONE || shrunk);
+}
+
+// Opens the decoder at the start of the file.
+bool restart(plat::Mp3Stream* s)
+{
+    giveBackResampler(s->partRate, s->outRate, s->resampler);
+    s->resampler = nullptr;
+    s->pending.clear();
+    s->pendingUsed = 0;
+    s->position = 0;
+    s->produced = 0;
+    s->ended = false;
+    s->endedEarly = false;
+    mpg123_close(s->handle);
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (lseek(s->fd, 0, SEEK_SET) != 0 || mpg123_open_fd(s->handle, s->fd) != MPG123_OK ||
+        mpg123_getformat(s->handle, &rate, &channels, &encoding) != MPG123_OK || !beginPart(s, rate)) {
+        endStream(s, true);
         return false;
     }
-    pcm->samples = data;
-    pcm->frames = static_cast<int64_t>(used / 2);
-    pcm->rate = static_cast<int>(rate);
+    return true;
+}
+}
+
+namespace plat {
+
+Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
+{
+    if (info)
+        *info = Mp3Info();
+    std::call_once(s_libraryReady, initLibrary);
+    if (!s_libraryOk || outRate <= 0)
+        return nullptr;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat fileInfo;
+    Scan scan;
+    if (fstat(fd, &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode) || !scanFrames(fd, &scan) ||
+        lseek(fd, 0, SEEK_SET) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    Mp3Stream* s = new (std::nothrow) Mp3Stream();
+    if (!s) {
+        close(fd);
+        return nullptr;
+    }
+    s->fd = fd;
+    s->sizeAtOpen = fileInfo.st_size;
+    s->outRate = outRate;
+    s->handle = newHandle(MPG123_GAPLESS);
+    // No full scan on this handle: where the file is shorter than its
+    // encoder tag says, the scan would turn gapless trimming off.
+    if (!s->handle || !restart(s)) {
+        closeMp3Stream(s);
+        return nullptr;
+    }
+    s->seekDirect = scan.rateCount == 1 && scan.rates[0] == outRate && scan.infoFrames <= 1;
+    off_t tagged = mpg123_length(s->handle);
+    if (scan.firstIsInfo && tagged > 0)
+        s->announced = static_cast<int64_t>(tagged) * outRate / scan.rates[0];
+    if (info) {
+        for (int i = 0; i < Mp3Info::kMaxRates; ++i)
+            info->rates[i] = scan.rates[i];
+        info->rateCount = scan.rateCount;
+        info->channels = scan.channels;
+        // The encoder tag's length where it fits what is there, else the frames'.
+        long delay = -1;
+        long padding = -1;
+        double unused = 0.0;
+        mpg123_getstate(s->handle, MPG123_ENC_DELAY, &delay, &unused);
+        mpg123_getstate(s->handle, MPG123_ENC_PADDING, &padding, &unused);
+        info->lengthMs = static_cast<int64_t>(scan.seconds * 1000.0 + 0.5);
+        if (scan.rateCount == 1 && delay >= 0 && padding >= 0 && tagged > 0 && tagged <= scan.samples)
+            info->lengthMs = static_cast<int64_t>(tagged) * 1000 / scan.rates[0];
+        int64_t outside = scan.gapBytes + (static_cast<int64_t>(fileInfo.st_size) - scan.lastFrameEnd) -
+                          tagBytes(fd, fileInfo.st_size);
+        info->skippedBytes = outside > 0 ? outside : 0;
+    }
+    return s;
+}
+
+int64_t readMp3Stream(Mp3Stream* s, int16_t* out, int64_t frames)
+{
+    int64_t done = 0;
+    while (done < frames) {
+        size_t available = (s->pending.size() - s->pendingUsed) / 2;
+        if (available == 0) {
+            s->pending.clear();
+            s->pendingUsed = 0;
+            if (s->ended)
+                break;
+            decodeMore(s);
+            continue;
+        }
+        size_t count = static_cast<size_t>(frames - done) < available ? static_cast<size_t>(frames - done) : available;
+        std::memcpy(out + done * 2, &s->pending[s->pendingUsed], count * 4);
+        s->pendingUsed += count * 2;
+        done += static_cast<int64_t>(count);
+    }
+    s->position += done;
+    return done;
+}
+
+bool seekMp3Stream(Mp3Stream* s, int64_t frame)
+{
+    if (frame < 0)
+        frame = 0;
+    if (s->seekDirect && s->handle) {
+        s->pending.clear();
+        s->pendingUsed = 0;
+        s->ended = false;
+        s->endedEarly = false;
+        off_t at = mpg123_seek(s->handle, static_cast<off_t>(frame), SEEK_SET);
+        if (at >= 0) {
+            // Past the end the stream simply stands at its end.
+            s->position = frame;
+            s->produced = frame;
+            return true;
+        }
+    }
+    // Otherwise from the start, reading up to the frame: the parts and the
+    // resamplers' state then are those of playing from the start.
+    if (!restart(s))
+        return false;
+    int16_t scratch[4096 * 2];
+    while (s->position < frame) {
+        int64_t want = frame - s->position < 4096 ? frame - s->position : 4096;
+        if (readMp3Stream(s, scratch, want) == 0)
+            break;
+    }
+    s->position = frame;
     return true;
 }
 
-void freePcm(Pcm* pcm)
+int64_t mp3StreamPosition(const Mp3Stream* s)
 {
-    std::free(pcm->samples);
-    pcm->samples = nullptr;
-    pcm->frames = 0;
-    pcm->rate = 0;
+    return s->position;
+}
+
+bool mp3StreamEndedEarly(const Mp3Stream* s)
+{
+    return s->ended && s->endedEarly;
+}
+
+void closeMp3Stream(Mp3Stream* s)
+{
+    if (!s)
+        return;
+    giveBackResampler(s->partRate, s->outRate, s->resampler);
+    if (s->handle) {
+        mpg123_close(s->handle);
+        mpg123_delete(s->handle);
+    }
+    if (s->fd >= 0)
+        close(s->fd);
+    delete s;
 }
 
 } // namespace plat

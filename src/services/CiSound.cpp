@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "services/CiSound.h"
 
-#include "assets/CiDataPath.h"  // g_dataDir: the show's folder, chosen at start
+#include "services/CiDataDir.h"
 #include "services/CiLog.h"
 
 #include <cstdio>
@@ -11,11 +12,28 @@ bool g_soundSilenceReported = false;
 namespace {
 const int kMixRate = 44100;
 const int kBufferFrames = 1024;
+
+// One line after opening: what the file holds and what of it is not sound.
+void logInfo(CiLog* log, const char* tag, const plat::Mp3Info& info)
+{
+    char rates[96] = "";
+    size_t used = 0;
+    int told = info.rateCount < plat::Mp3Info::kMaxRates ? info.rateCount : plat::Mp3Info::kMaxRates;
+    for (int i = 0; i < told && used < sizeof(rates); ++i)
+        used += static_cast<size_t>(std::snprintf(rates + used, sizeof(rates) - used, "%s%d Hz",
+                                                  i > 0 ? " then " : "", info.rates[i]));
+    if (info.rateCount > told && used < sizeof(rates))
+        std::snprintf(rates + used, sizeof(rates) - used, " and %d more rates", info.rateCount - told);
+    ciLogLine(log, "%s %s, %d channel%s, %lld.%03lld s, %lld bytes skipped as damage", tag, rates, info.channels,
+              info.channels == 1 ? "" : "s", static_cast<long long>(info.lengthMs / 1000),
+              static_cast<long long>(info.lengthMs % 1000), static_cast<long long>(info.skippedBytes));
+}
 }
 
 CiSound::CiSound()
-    : m_stream(nullptr), m_pLog(nullptr), m_driverStarted(false), m_pOut(nullptr), m_playing(false),
-      m_offline(g_soundOffline), m_virtualTimeMs(0), m_startMs(0)
+    : m_stream(nullptr), m_info(), m_pLog(nullptr), m_driverStarted(false), m_pOut(nullptr), m_playing(false),
+      m_paused(false), m_pausedMs(0), m_endReported(false), m_offline(g_soundOffline), m_virtualTimeMs(0),
+      m_startMs(0)
 {
     std::snprintf(m_path, sizeof(m_path), "%s", "vigildnb.mp3");
     std::snprintf(m_tag, sizeof(m_tag), "%s", "SOND:");
@@ -25,15 +43,11 @@ CiSound::CiSound()
 CiSound::~CiSound()
 {
     ciLogLine(m_pLog, "%s deleting 'CiSound'", m_tag);
-    // Stream first (the device lets go of the track), then the device and driver.
-    plat::setAudioTrack(m_pOut, nullptr);
-    if (m_stream) {
-        plat::freePcm(m_stream);
-        delete m_stream;
-        m_stream = nullptr;
-    }
+    // The device first (its thread lets go of the stream), then the stream and driver.
     plat::closeAudioOut(m_pOut);
     m_pOut = nullptr;
+    plat::closeMp3Stream(m_stream);
+    m_stream = nullptr;
     if (m_driverStarted)
         plat::stopAudioDriver();
     m_driverStarted = false;
@@ -67,17 +81,12 @@ void CiSound::init()
     }
 
     ciLogLine(m_pLog, "%s try to open '%s'", m_tag, m_path);
-    plat::Pcm* pcm = new plat::Pcm;
-    if (plat::decodeMp3(m_path, pcm)) {
-        m_stream = pcm;
-        if (m_pOut && !plat::setAudioTrack(m_pOut, m_stream)) {
-            // A track the device cannot take plays nowhere: run on the silent clock.
-            plat::closeAudioOut(m_pOut);
-            m_pOut = nullptr;
-        }
+    m_stream = plat::openMp3Stream(m_path, m_pOut ? plat::audioOutRate(m_pOut) : kMixRate, &m_info);
+    if (m_stream) {
+        plat::setAudioSource(m_pOut, m_stream);
         ciLogLine(m_pLog, "%s succes to open '%s'", m_tag, m_path);
+        logInfo(m_pLog, m_tag, m_info);
     } else {
-        delete pcm;
         ciLogLine(m_pLog, "%s failed to open '%s'", m_tag, m_path);
     }
 }
@@ -89,11 +98,53 @@ void CiSound::play()
     m_playing = true;
     if (m_offline)
         return;
-    if (m_pOut && m_stream) {
-        plat::startAudioOut(m_pOut, m_startMs);
+    // Paused before play: the position waits at the start point.
+    if (m_paused)
+        m_pausedMs = m_startMs;
+    else
+        startAt(m_startMs);
+}
+
+void CiSound::pause()
+{
+    if (m_paused)
+        return;
+    if (m_offline)
+        m_pausedMs = m_virtualTimeMs;
+    else if (!m_playing)
+        m_pausedMs = m_startMs;
+    else if (m_pOut && m_stream)
+        m_pausedMs = plat::pauseAudioOut(m_pOut);
+    else
+        m_pausedMs = m_fallbackClock.positionMs(plat::monotonicNs());
+    m_paused = true;
+}
+
+void CiSound::resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    if (m_playing && !m_offline)
+        startAt(m_pausedMs);
+}
+
+void CiSound::seekTo(int ms)
+{
+    if (ms < 0)
+        ms = 0;
+    if (m_offline) {
+        // The offline renderer sets the time of every frame; a jump shows
+        // until the next one.
+        m_virtualTimeMs = ms;
+        m_pausedMs = ms;
+    } else if (!m_playing) {
+        m_startMs = ms;
+        m_pausedMs = ms;
+    } else if (m_paused) {
+        m_pausedMs = ms;  // the music goes on from there at resume
     } else {
-        m_fallbackClock.startAt(m_startMs);
-        m_fallbackClock.startMonotonic(plat::monotonicNs());
+        startAt(ms);
     }
 }
 
@@ -101,7 +152,27 @@ int CiSound::getTimeMs()
 {
     if (m_offline || !m_playing)
         return m_virtualTimeMs;
-    if (m_pOut && m_stream)
+    if (m_paused)
+        return m_pausedMs;
+    if (m_pOut && m_stream) {
+        int endMs = plat::audioEarlyEndMs(m_pOut);
+        if (endMs >= 0 && !m_endReported) {
+            m_endReported = true;
+            ciLogLine(m_pLog, "%s '%s' cannot be read on after %d.%03d s: the music ends there", m_tag, m_path,
+                      endMs / 1000, endMs % 1000);
+        }
         return plat::audioPositionMs(m_pOut);
+    }
     return m_fallbackClock.positionMs(plat::monotonicNs());
+}
+
+void CiSound::startAt(int ms)
+{
+    if (m_pOut && m_stream) {
+        plat::startAudioOut(m_pOut, ms);
+    } else {
+        m_fallbackClock.reset(kMixRate, kBufferFrames);
+        m_fallbackClock.startAt(ms);
+        m_fallbackClock.startMonotonic(plat::monotonicNs());
+    }
 }

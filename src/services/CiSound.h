@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
 // The soundtrack and the source of all time in the demo: plays vigildnb.mp3
-// of the show's folder once from the start and answers the playback position
-// in milliseconds.
-// The whole file is decoded into memory at init and played by an SDL audio
-// device. Without a device (no sound card) or without a readable file the
-// position comes from a monotonic clock started by play, silently; a missing
-// device is told once per process on stderr.
+// of the show's folder from the start and answers the playback position in
+// milliseconds.
+// init checks the file (nothing is decoded yet); the device's own thread
+// decodes it while it plays, a few hundred milliseconds ahead. Without a
+// device (no sound card) or without a readable file the position comes from a
+// monotonic clock started by play, silently; a missing device is told once
+// per process on stderr. A file that cannot be read on partway (damaged, cut
+// short while playing) ends the sound there with one log line; the position
+// runs on regardless.
 //
 // Offline rendering (capture, timedemo) sets g_soundOffline before the demo
 // starts: a CiSound constructed then opens no device and answers
@@ -12,6 +16,10 @@
 // play the live stream answers m_virtualTimeMs too, so that the frames before
 // a later start (m_startMs) can be replayed on a virtual clock; play then
 // starts the music, and its position, at m_startMs.
+//
+// pause and resume stop and continue the music and its position; seekTo
+// moves both to a point of the track, paused or playing, the music then going
+// on from exactly that sample.
 #pragma once
 
 #include "platform/PlatAudio.h"
@@ -32,10 +40,17 @@ public:
 
     void init();
     void play();
+    void pause();
+    void resume();
+    void seekTo(int ms);
     int getTimeMs();
 
+    // Starts the device, or the silent clock, at ms.
+    void startAt(int ms);
+
     char m_path[256];
-    plat::Pcm* m_stream;      // the decoded track; null when opening failed
+    plat::Mp3Stream* m_stream;  // the open track; null when opening failed
+    plat::Mp3Info m_info;
     CiLog* m_pLog;
     char m_tag[8];
     char m_dataDir[256];
@@ -44,6 +59,9 @@ public:
     plat::AudioOut* m_pOut;   // the device; null without one (and offline)
     plat::PlaybackClock m_fallbackClock;  // monotonic, from play, when nothing plays
     bool m_playing;
+    bool m_paused;
+    int m_pausedMs;           // the position while paused
+    bool m_endReported;       // the early end of the sound has been logged
     bool m_offline;
     int m_virtualTimeMs;
     int m_startMs;            // where in the track play starts

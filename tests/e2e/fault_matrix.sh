@@ -400,6 +400,53 @@ live_unprivileged() {
   live_end TERM
 }
 
+# The soundtrack ends partway through while the show plays (its data cut off
+# before the start, or the file cut short while it plays): the show plays on
+# to the end of its timeline on the music clock, the log says once where the
+# music ended. A dummy device makes the sound really stream from the file.
+MUSIC_END='cannot be read on after'
+# cut_music PERCENT: a copy of the soundtrack that keeps PERCENT of its bytes.
+cut_music() {
+  local size
+  size=$(stat -c %s "$DATA/vigildnb.mp3")
+  rm -f data/vigildnb.mp3
+  head -c $((size * $1 / 100)) "$DATA/vigildnb.mp3" >data/vigildnb.mp3
+}
+# The second at which the log says the music ended; waits up to 60 s for it.
+music_end_second() {
+  local i
+  for i in $(seq 1 600); do
+    grep -q "$MUSIC_END" LogFile.txt 2>/dev/null && break
+    kill -0 "$PID" 2>/dev/null || ended_early
+    sleep 0.1
+  done
+  [ "$(grep -c "$MUSIC_END" LogFile.txt)" = 1 ] || fail "wanted one '$MUSIC_END' line in the log"
+  sed -n "s/.*$MUSIC_END \([0-9]*\)\.[0-9]* s: the music ends there\$/\1/p" LogFile.txt
+}
+# live_music_end FROM TO [CUT_PERCENT]: the music must end between FROM and
+# TO seconds; with CUT_PERCENT the file is cut to that much once the show
+# plays. The clock then still runs (two screenshots 1.5 s apart differ).
+live_music_end() {
+  local second
+  live_launch
+  wait_show_window
+  take_shot data/shots 1
+  [ $# -gt 2 ] && cut_music_in_place "$3"
+  second=$(music_end_second)
+  [ -n "$second" ] && [ "$second" -ge "$1" ] && [ "$second" -le "$2" ] ||
+    fail "the music ended at '$second' s, wanted $1..$2"
+  take_shot data/shots 2
+  sleep 1.5
+  take_shot data/shots 3
+  cmp -s data/shots/shot_002.tga data/shots/shot_003.tga && fail "the picture stood still after the music ended"
+  live_end TERM
+}
+cut_music_in_place() { truncate -s $(($(stat -c %s data/vigildnb.mp3) * $1 / 100)) data/vigildnb.mp3; }
+# The cut copy ends at 40 % of 236.5 s (in the vigil scene), the file cut
+# while playing at 45 % (in the a scene): scenes that move all the time.
+live_music_cut_before() { live_music_end 93 96; }
+live_music_cut_playing() { live_music_end 105 108 45; }
+
 # --- the matrix -------------------------------------------------------------------
 
 # Reference: the whole set, loaded once with the log on. Its log says which
@@ -448,6 +495,8 @@ video-music-random |music    |damage random music     |offline     |-           
 live-music-missing |music    |damage missing music    |live_clock  |-                 |0|failed=1 audio?      |$LIVE
 live-music-empty   |music    |damage empty music      |live_clock  |-                 |0|failed=1 audio?      |$LIVE
 live-music-random  |music    |damage random music     |live_clock  |-                 |0|failed=1 audio?      |$LIVE
+live-music-cut-partway|music |cut_music 40            |live_music_cut_before|SDL_AUDIODRIVER=dummy|0|audio?|$LIVE --log --start-at 92000
+live-music-cut-playing|music |cut_music 100           |live_music_cut_playing|SDL_AUDIODRIVER=dummy|0|audio?|$LIVE --log --start-at 100000
 shots-blocked      |writes   |file_at data/shots      |live_shots  |-                 |0|audio?               |$LIVE
 log-blocked        |writes   |folder_at LogFile.txt   |live_logbox |-                 |0|audio?               |--mode 1024x768 --windowed --log
 unprivileged       |writes   |-                       |live_unprivileged|-            |0|audio?               |--mode 1024x768 --windowed --log

@@ -1,10 +1,14 @@
+// SPDX-License-Identifier: MIT
 // The music stream: its log lines for each outcome of driver, device and file,
-// the one stderr line without a device (and no alsa-lib chatter), whole-file
-// gapless decoding, the silent monotonic clock when nothing can play, a later
-// start point, the virtual clock of offline runs, and the clock step.
+// the one stderr line without a device (and no alsa-lib chatter), gapless
+// decoding into stereo, the silent monotonic clock when nothing can play, a
+// later start point, pause, resume and seek on every clock, the virtual clock
+// of offline runs, the live output sample for sample (SDL's disk driver), a
+// file cut short while it plays, and the clock step.
 #include "platform/PlatMp3.h"
 #include "services/CiSound.h"
 #include "services/CiTimer.h"
+#include "support/Mp3Fixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,18 +58,19 @@ TEST(SoundStream, LogLinesForEachDriverAndFileOutcome)
         const char* driverLine;
         const char* mixerLine;
         const char* openLine;
+        const char* infoLine;  // what the file holds; none when it did not open
     } cases[] = {
         {"no-such-driver", false, "SOND: failed to set default driver", "SOND: failed to init sound system",
-         "SOND: failed to open 'data/vigildnb.mp3'"},
+         "SOND: failed to open 'data/vigildnb.mp3'", nullptr},
         {"dummy", false, "SOND: success to set default driver", "SOND: success to init sound system",
-         "SOND: failed to open 'data/vigildnb.mp3'"},
+         "SOND: failed to open 'data/vigildnb.mp3'", nullptr},
         {"dummy", true, "SOND: success to set default driver", "SOND: success to init sound system",
-         "SOND: succes to open 'data/vigildnb.mp3'"},
+         "SOND: succes to open 'data/vigildnb.mp3'", "SOND: 44100 Hz, 2 channels, 0.500 s, 0 bytes skipped as damage"},
     };
     for (const Case& c : cases) {
         TempDir dir;
         if (c.writeMusic) {
-            std::system("mkdir -p data");
+            mkdir("data", 0755);
             if (!makeMp3("data/vigildnb.mp3", 44100, 2, 0.5))
                 GTEST_SKIP() << "ffmpeg cannot make an MP3 here";
         }
@@ -78,8 +85,10 @@ TEST(SoundStream, LogLinesForEachDriverAndFileOutcome)
                                              c.driverLine,
                                              c.mixerLine,
                                              "SOND: try to open 'data/vigildnb.mp3'",
-                                             c.openLine,
-                                             "SOND: deleting 'CiSound'"};
+                                             c.openLine};
+        if (c.infoLine)
+            expected.push_back(c.infoLine);
+        expected.push_back("SOND: deleting 'CiSound'");
         EXPECT_EQ(capture.lines(), expected) << c.driver << (c.writeMusic ? " with music" : " without music");
     }
 }
@@ -127,7 +136,7 @@ TEST(SoundStream, MissingDeviceIsToldOnceAndNothingElseIsPrinted)
 TEST(SoundStream, UndecodableFileFailsToOpen)
 {
     TempDir dir;
-    std::system("mkdir -p data");
+    mkdir("data", 0755);
     ASSERT_TRUE(writeBytes("data/vigildnb.mp3", std::vector<unsigned char>(4000, 0x41)));
     LogCapture capture;
     CiSound sound;
@@ -157,7 +166,7 @@ TEST(SoundStream, WithoutMusicTheSilentClockRunsFromPlay)
 TEST(SoundStream, PlayStartsTheClockAtTheStartTime)
 {
     TempDir dir;
-    std::system("mkdir -p data");
+    mkdir("data", 0755);
     bool haveMusic = makeMp3("data/vigildnb.mp3", 44100, 2, 3.0);
     // Without a device (silent clock) and, when a track can be made, on SDL's dummy device.
     struct Case {
@@ -186,7 +195,7 @@ TEST(SoundStream, PlayStartsTheClockAtTheStartTime)
     }
 }
 
-TEST(SoundStream, DecodesWholeFileGaplessIntoStereo)
+TEST(SoundStream, DecodesGaplessIntoStereoAtTheOutputRate)
 {
     TempDir dir;
     struct Case {
@@ -197,31 +206,31 @@ TEST(SoundStream, DecodesWholeFileGaplessIntoStereo)
         std::string path = "tone_" + std::to_string(c.rate) + "_" + std::to_string(c.channels) + ".mp3";
         if (!makeMp3(path, c.rate, c.channels, 1.0))
             GTEST_SKIP() << "ffmpeg cannot make an MP3 here";
-        plat::Pcm pcm;
-        ASSERT_TRUE(plat::decodeMp3(path.c_str(), &pcm)) << path;
-        EXPECT_EQ(pcm.rate, c.rate) << path;
-        // Gapless: exactly the encoded second, without encoder delay or padding.
-        EXPECT_EQ(pcm.frames, c.rate) << path;
+        plat::Mp3Info info;
+        std::vector<int16_t> pcm = mp3fixtures::streamDecode(path, 44100, &info);
+        EXPECT_EQ(info.rates[0], c.rate) << path;
+        EXPECT_EQ(info.channels, c.channels) << path;
+        // Gapless: exactly the encoded second, without encoder delay or
+        // padding, at the output rate.
+        EXPECT_EQ(pcm.size(), 2u * 44100) << path;
         // A 440 Hz tone is not silent, and mono comes out on both channels.
         int16_t peak = 0;
         bool channelsEqual = true;
-        for (int64_t i = 0; i < pcm.frames; ++i) {
-            peak = std::max<int16_t>(peak, pcm.samples[2 * i]);
-            channelsEqual = channelsEqual && pcm.samples[2 * i] == pcm.samples[2 * i + 1];
+        for (size_t i = 0; i + 1 < pcm.size(); i += 2) {
+            peak = std::max<int16_t>(peak, pcm[i]);
+            channelsEqual = channelsEqual && pcm[i] == pcm[i + 1];
         }
         EXPECT_GT(peak, 1000) << path;
         if (c.channels == 1) {
             EXPECT_TRUE(channelsEqual) << path;
         }
-        plat::freePcm(&pcm);
-        EXPECT_EQ(pcm.samples, nullptr);
     }
 }
 
 TEST(SoundStream, PlayingPositionNeverRunsAheadOfRealTime)
 {
     TempDir dir;
-    std::system("mkdir -p data");
+    mkdir("data", 0755);
     if (!makeMp3("data/vigildnb.mp3", 44100, 2, 1.0))
         GTEST_SKIP() << "ffmpeg cannot make an MP3 here";
     LogCapture capture;
@@ -265,6 +274,190 @@ TEST(SoundStream, OfflineStreamAnswersTheVirtualTime)
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[2], "SOND: success to set default driver");
     EXPECT_EQ(lines[3], "SOND: success to init sound system");
+}
+
+// Pause holds the position, a seek moves it (paused or playing), resume goes
+// on from where it stands: on the silent clock, on a device, and offline
+// (where the renderer owns the time and a seek sets it).
+TEST(SoundStream, PauseResumeAndSeekOnEveryClock)
+{
+    TempDir dir;
+    mkdir("data", 0755);
+    bool haveMusic = makeMp3("data/vigildnb.mp3", 44100, 2, 8.0);
+    struct Case {
+        const char* driver;
+        bool needsMusic;
+    } cases[] = {{"no-such-driver", false}, {"dummy", true}};
+    for (const Case& c : cases) {
+        if (c.needsMusic && !haveMusic)
+            continue;
+        SCOPED_TRACE(c.driver);
+        LogCapture capture;
+        CiSound sound;
+        initLines(&sound, &capture, c.driver);
+        ASSERT_EQ(sound.m_pOut != nullptr, c.needsMusic);
+        sound.play();
+        sleepMs(100);
+        sound.pause();
+        const int paused = sound.getTimeMs();
+        EXPECT_LT(paused, 400);
+        sleepMs(120);
+        EXPECT_EQ(sound.getTimeMs(), paused);
+        sound.seekTo(5000);  // paused: it moves and stays
+        EXPECT_EQ(sound.getTimeMs(), 5000);
+        sleepMs(60);
+        EXPECT_EQ(sound.getTimeMs(), 5000);
+        auto resumed = std::chrono::steady_clock::now();
+        sound.resume();
+        sleepMs(150);
+        int ms = sound.getTimeMs();
+        double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - resumed).count();
+        EXPECT_GE(ms, 5000);
+        EXPECT_LE(ms, 5000 + elapsed + 1.0);
+        if (!c.needsMusic) {
+            EXPECT_GE(ms, 5000 + 100);  // the silent clock has no output latency
+        }
+        sound.seekTo(1000);  // playing: back, and on from there
+        int back = sound.getTimeMs();
+        EXPECT_GE(back, 1000);
+        EXPECT_LT(back, 1100);
+        sound.resume();  // not paused: nothing changes
+        EXPECT_LT(sound.getTimeMs(), 1200);
+    }
+
+    // Offline: the renderer's virtual time rules; a seek sets it.
+    g_soundOffline = true;
+    CiSound offline;
+    g_soundOffline = false;
+    offline.play();
+    offline.m_virtualTimeMs = 700;
+    offline.pause();
+    offline.seekTo(3000);
+    EXPECT_EQ(offline.getTimeMs(), 3000);
+    offline.resume();
+    EXPECT_EQ(offline.getTimeMs(), 3000);
+}
+
+// Paused or moved before play: play then starts there and stays paused.
+TEST(SoundStream, PauseAndSeekBeforePlay)
+{
+    TempDir dir;
+    LogCapture capture;
+    CiSound sound;
+    initLines(&sound, &capture, "no-such-driver");
+    sound.pause();
+    sound.seekTo(4200);
+    sound.play();
+    sleepMs(50);
+    EXPECT_EQ(sound.getTimeMs(), 4200);
+    sound.resume();
+    sleepMs(50);
+    EXPECT_GE(sound.getTimeMs(), 4240);
+}
+
+namespace {
+// Where `track` from frame `from` on appears in `out` at or after frame `at`,
+// with nothing but silence before it; returns the frame after the last one
+// that matches, or -1 when it does not appear.
+int64_t followSegment(const std::vector<int16_t>& out, int64_t at, const std::vector<int16_t>& track, int64_t from)
+{
+    const int64_t probe = 2048;
+    const int64_t outFrames = static_cast<int64_t>(out.size() / 2);
+    const int64_t trackFrames = static_cast<int64_t>(track.size() / 2);
+    if (from + probe > trackFrames)
+        return -1;
+    for (int64_t i = at; i + probe <= outFrames; ++i) {
+        if (std::equal(out.begin() + i * 2, out.begin() + (i + probe) * 2, track.begin() + from * 2)) {
+            int64_t n = probe;
+            while (i + n < outFrames && from + n < trackFrames && out[(i + n) * 2] == track[(from + n) * 2] &&
+                   out[(i + n) * 2 + 1] == track[(from + n) * 2 + 1])
+                ++n;
+            return i + n;
+        }
+        if (out[i * 2] != 0 || out[i * 2 + 1] != 0)
+            return -1;  // sound that is not the track from there
+    }
+    return -1;
+}
+}
+
+// What the device plays, as SDL's disk driver writes it: the track from its
+// first sample, then after a seek the track from exactly the frame sought,
+// and after a pause the track from exactly the position paused at, each
+// sample as the mpg123 program decodes the file.
+TEST(SoundStream, LiveOutputIsTheDecodedTrackSampleForSample)
+{
+    using namespace mp3fixtures;
+    TempDir dir;
+    mkdir("data", 0755);
+    ASSERT_TRUE(cutWav("clip.wav", 40.0, 6.0, 44100, 2) && run("lame --quiet -b 160 clip.wav data/vigildnb.mp3"))
+        << "needs " << generatedTrack() << " (the 'data' target), ffmpeg and lame";
+    std::vector<int16_t> track = referenceDecode("data/vigildnb.mp3");
+    ASSERT_EQ(track.size(), 2u * 6 * 44100);
+
+    setenv("SDL_DISKAUDIOFILE", "out.raw", 1);
+    int pausedMs = 0;
+    {
+        LogCapture capture;
+        CiSound sound;
+        initLines(&sound, &capture, "disk");
+        ASSERT_NE(sound.m_pOut, nullptr);
+        sound.play();
+        sleepMs(600);
+        sound.seekTo(3000);
+        sleepMs(600);
+        sound.pause();
+        pausedMs = sound.getTimeMs();
+        sleepMs(200);
+        sound.resume();
+        sleepMs(500);
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::vector<int16_t> out = readRaw("out.raw");
+    ASSERT_GT(out.size(), 2u * 44100);
+
+    int64_t first = followSegment(out, 0, track, 0);
+    ASSERT_GT(first, 44100 / 4) << "the start is not the track's";
+    int64_t second = followSegment(out, first, track, 3000 * 44100 / 1000);
+    ASSERT_GT(second, first + 44100 / 4) << "after the seek the sound is not the track from 3 s";
+    ASSERT_GT(pausedMs, 3000);
+    int64_t third = followSegment(out, second, track, static_cast<int64_t>(pausedMs) * 44100 / 1000);
+    ASSERT_GT(third, second + 44100 / 4) << "after the pause the sound is not the track from " << pausedMs << " ms";
+    // Then only the silence of the closing device, if anything.
+    for (int64_t i = third; i < static_cast<int64_t>(out.size() / 2); ++i)
+        ASSERT_TRUE(out[i * 2] == 0 && out[i * 2 + 1] == 0) << "stray sound at frame " << i;
+}
+
+// The file is cut short while it plays: the sound ends where the data ends,
+// one log line says so, and the position runs on.
+TEST(SoundStream, FileCutShortWhilePlayingEndsTheSoundThere)
+{
+    TempDir dir;
+    mkdir("data", 0755);
+    if (!makeMp3("data/vigildnb.mp3", 44100, 2, 4.0))
+        GTEST_SKIP() << "ffmpeg cannot make an MP3 here";
+    LogCapture capture;
+    CiSound sound;
+    initLines(&sound, &capture, "dummy");
+    ASSERT_NE(sound.m_pOut, nullptr);
+    sound.play();
+    sleepMs(100);
+    // About a second of sound stays; the ring holds less than half of it.
+    ASSERT_EQ(truncate("data/vigildnb.mp3", 16000), 0);
+    std::vector<std::string> ends;
+    int last = 0;
+    for (int i = 0; i < 200 && last < 1900; ++i) {
+        sleepMs(10);
+        last = sound.getTimeMs();
+    }
+    EXPECT_GE(last, 1900);
+    for (const std::string& line : capture.lines())
+        if (line.find("cannot be read on") != std::string::npos)
+            ends.push_back(line);
+    ASSERT_EQ(ends.size(), 1u);
+    // 16000 bytes at 128 kbit/s: one second, less the tag frame.
+    EXPECT_EQ(ends[0].rfind("SOND: 'data/vigildnb.mp3' cannot be read on after 0.9", 0), 0u) << ends[0];
+    EXPECT_NE(ends[0].find(" s: the music ends there"), std::string::npos) << ends[0];
 }
 
 TEST(SoundTimer, ClockStepGivesTheFrameTime)
