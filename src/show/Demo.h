@@ -89,5 +89,13 @@ void drawLoadingFrame(int k);
 
 bool initDemo(GlWindow* window, const DemoSettings& settings);
 void updateFrame();
+// The two halves of updateFrame: the clock step with everything the frame
+// time moves, and the keys (Escape quits, S takes one screenshot per press).
+// A replay runs only the first; a paused show only the second.
+void advanceFrameTime();
+void handleShowKeys();
+// Forgets the presses made before the loop begins or resumes (during
+// loading, a replay or a pause): they have no effect.
+void discardEarlyKeys();
 void renderFrame();
 void shutdownDemo();

@@ -4,6 +4,7 @@
 // shutdown, which deletes every object of the start-up in a fixed order.
 #include "show/Demo.h"
 
+#include "show/CiShowStart.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
 #include "assets/CiLoaderMaster.h"
@@ -26,7 +27,7 @@ const int KEY_SCREENSHOT = 31;  // S
 
 }  // namespace
 
-void updateFrame()
+void advanceFrameTime()
 {
     float delta = 0.0f;
     if (g_pTimer) {
@@ -43,7 +44,16 @@ void updateFrame()
     }
 
     timelineAdvance(delta);
+}
 
+void updateFrame()
+{
+    advanceFrameTime();
+    handleShowKeys();
+}
+
+void handleShowKeys()
+{
     if (!g_pInput) return;
     g_pInput->poll();
     if (g_pInput->isKeyDown(KEY_ESCAPE)) {
@@ -57,6 +67,15 @@ void updateFrame()
     }
     if (!g_pInput->isKeyDown(KEY_SCREENSHOT) && g_pInput->m_keyLatch[KEY_SCREENSHOT] != 0)
         g_pInput->m_keyLatch[KEY_SCREENSHOT] = 0;
+}
+
+void discardEarlyKeys()
+{
+    if (!g_pInput) return;
+    // This read takes every press latched so far; a key still held afterwards
+    // counts as already seen, so only a new press acts.
+    g_pInput->poll();
+    g_pInput->m_keyLatch[KEY_SCREENSHOT] = g_pInput->isKeyDown(KEY_SCREENSHOT) ? 1u : 0u;
 }
 
 void shutdownDemo()
@@ -79,6 +98,8 @@ void shutdownDemo()
     g_pSound = nullptr;
     delete g_pTimer;
     g_pTimer = nullptr;
+    delete g_pShowStart;
+    g_pShowStart = nullptr;
     if (g_pLog) {
         g_pLog->close();
         delete g_pLog;

@@ -6,6 +6,7 @@
 
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
+#include "show/CiShowStart.h"
 #include "show/ShowReplay.h"
 #include "assets/CiLoaderMaster.h"
 #include "platform/PlatWindow.h"
@@ -247,6 +248,8 @@ bool initDemo(GlWindow* window, const DemoSettings& settings)
     g_pTimer->init();
 
     // --start-at: the frames before it, drawn nowhere, before the music starts there.
+    g_pShowStart = new CiShowStart();
+    g_pShowStart->save();
     replayToStart(window, settings);
     g_pSound->play();
     g_pLog->write("LOOP: +++ joining loop");

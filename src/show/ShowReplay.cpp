@@ -2,7 +2,10 @@
 #include "show/ShowReplay.h"
 
 #include "show/Demo.h"
+#include "show/CiShowStart.h"
+#include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
+#include "services/CiLog.h"
 #include "services/CiSound.h"
 
 #include <GL/gl.h>
@@ -28,14 +31,21 @@ int64_t firstFrameAt(int64_t ms, int fps)
     return ms > 0 ? (ms * fps + 999) / 1000 : 0;
 }
 
-int64_t replayToStart(GlWindow* window, const DemoSettings& settings)
+namespace {
+// The music position every read of a replayed frame returns: the virtual
+// time before the music starts, the held position while it is paused.
+void setReplayTime(int ms)
 {
-    const int startAtMs = settings.m_startAtMs;
-    const int fps = settings.m_replayFps;
-    if (!g_pSound || startAtMs <= 0 || fps <= 0)
-        return 0;
-    const int64_t first = firstFrameAt(startAtMs, fps);
+    g_pSound->m_virtualTimeMs = ms;
+    if (g_pSound->m_paused)
+        g_pSound->m_pausedMs = ms;
+}
+} // namespace
 
+int64_t replayFrames(GlWindow* window, void (*pumpEvents)(GlWindow*), int64_t first, int64_t end, int fps)
+{
+    if (!g_pSound || fps <= 0 || first >= end)
+        return 0;
     // The show never touches the scissor state, and clears respect it. Where
     // the context has it (GL 3.0), rasterizer discard also drops primitives
     // and clears before setup: about a third less work per frame on llvmpipe.
@@ -44,19 +54,20 @@ int64_t replayToStart(GlWindow* window, const DemoSettings& settings)
     glScissor(0, 0, 0, 0);
     if (discard)
         glEnable(GL_RASTERIZER_DISCARD);
-    int64_t frame = 0;
-    for (; frame < first && window && !window->m_quitPosted; ++frame) {
+    int64_t frame = first;
+    for (; frame < end && window && !window->m_quitPosted; ++frame) {
         int64_t ms = virtualFrameMs(frame, fps);
         if (ms > REPLAY_GUARD_MS)
             break;
-        // The live show keeps taking its window's messages (Escape, closing,
-        // the full-screen toggle) while it catches up.
-        if (settings.m_pumpEvents)
-            settings.m_pumpEvents(window);
+        // The live show keeps taking its window's messages (closing, the
+        // full-screen toggle) while it catches up.
+        if (pumpEvents)
+            pumpEvents(window);
         if (window->m_quitPosted)
             break;
-        g_pSound->m_virtualTimeMs = static_cast<int>(ms);
-        updateFrame();
+        setReplayTime(static_cast<int>(ms));
+        // Keys pressed now have no effect: the clock step only.
+        advanceFrameTime();
         renderFrame();
     }
     if (discard)
@@ -64,7 +75,41 @@ int64_t replayToStart(GlWindow* window, const DemoSettings& settings)
     glDisable(GL_SCISSOR_TEST);
     if (window)
         glScissor(0, 0, window->m_width, window->m_height);
+    return frame - first;
+}
 
+int64_t replayToStart(GlWindow* window, const DemoSettings& settings)
+{
+    const int startAtMs = settings.m_startAtMs;
+    const int fps = settings.m_replayFps;
+    if (!g_pSound || startAtMs <= 0 || fps <= 0)
+        return 0;
+    const int64_t frames = replayFrames(window, settings.m_pumpEvents, 0, firstFrameAt(startAtMs, fps), fps);
     g_pSound->m_startMs = startAtMs;
-    return frame;
+    return frames;
+}
+
+int seekShow(GlWindow* window, void (*pumpEvents)(GlWindow*), int targetMs, int fps)
+{
+    if (!g_pSound || !g_pShowStart || fps <= 0)
+        return -1;
+    if (targetMs < 0)
+        targetMs = 0;
+    const int fromMs = g_pSound->getTimeMs();
+    if (g_pLog)
+        g_pLog->write("LOOP: seek from %d ms to %d ms", fromMs, targetMs);
+    const bool wasPaused = g_pSound->m_paused;
+    g_pSound->pause();
+    // Forward the show plays on after its last frame; to that frame or before
+    // it starts again from the state it had after the start-up.
+    int64_t first = g_timelineHasPrevious ? firstFrameAt(static_cast<int64_t>(g_timelineMs) + 1, fps) : 0;
+    if (g_timelineHasPrevious && targetMs <= g_timelineMs) {
+        g_pShowStart->restore();
+        first = 0;
+    }
+    replayFrames(window, pumpEvents, first, firstFrameAt(targetMs, fps), fps);
+    g_pSound->seekTo(targetMs);
+    if (!wasPaused)
+        g_pSound->resume();
+    return targetMs;
 }

@@ -29,3 +29,16 @@ const int64_t REPLAY_GUARD_MS = 240000;
 // the window's events through m_pumpEvents before each frame, and sets the
 // music to start at m_startAtMs. Returns the number of frames replayed.
 int64_t replayToStart(GlWindow* window, const DemoSettings& settings);
+
+// Plays frames [first, end) of an `fps` clock unseen, taking the window's
+// events through pumpEvents (may be null) before each; stops early when the
+// show quits. Keys have no effect. Returns the number of frames played.
+int64_t replayFrames(GlWindow* window, void (*pumpEvents)(GlWindow*), int64_t first, int64_t end, int fps);
+
+// Moves the running show to music time `targetMs` (below 0 means 0) in the
+// state that playing it from the beginning gives: forward it replays the
+// frames in between, back it first returns to the state after the start-up
+// (CiShowStart) and replays from 0, at `fps` either way. The music continues
+// from targetMs, or stays paused there when it was paused. Logs the seek;
+// returns where it landed, or -1 when there is no show.
+int seekShow(GlWindow* window, void (*pumpEvents)(GlWindow*), int targetMs, int fps);
