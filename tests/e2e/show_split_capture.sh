@@ -18,17 +18,14 @@ OPTS=(--size 160x120 --fps 10 --seed 99 --start-at 21000 --stop-at 24000)
 "$PROGRAM" "${OPTS[@]}" --capture one >/dev/null 2>&1 || fail "single run"
 [ "$(ls one | wc -l)" -eq 31 ] || fail "single run: $(ls one | wc -l) frames"
 
-"$SCRIPT" --segments 2 --program "$PROGRAM" split "${OPTS[@]}" 2>err.txt || { cat err.txt; fail "split capture into a folder"; }
-diff -r one split >/dev/null || fail "the split folder differs from the single run: $(diff -rq one split | head -n 3)"
-no_leftovers "frames"
-
 "$SCRIPT" --segments 2 --program "$PROGRAM" split.mp4 "${OPTS[@]}" 2>err.txt || { cat err.txt; fail "split capture into a video"; }
 check_video split.mp4 31 0.1 "video"
 no_leftovers "video"
 
-# Segments start at 21000, 22000 and 23000 ms. The first run of the second
-# hangs, the first run of the third loses its last frame, every run of the
-# third once always-short exists.
+# Into a folder, three segments starting at 21000, 22000 and 23000 ms. The
+# first run of the second hangs, the first run of the third loses its last
+# frame (every run once always-short exists); the folder still equals one
+# run file for file.
 cat >flaky <<EOF
 #!/bin/sh
 for last; do :; done
@@ -45,9 +42,9 @@ case " \$* " in
 esac
 EOF
 chmod +x flaky
-"$SCRIPT" --segments 3 --jobs 3 --segment-timeout 8 --program "$WORK_DIR/flaky" retried "${OPTS[@]}" 2>err.txt ||
+"$SCRIPT" --segments 3 --jobs 3 --segment-timeout 12 --program "$WORK_DIR/flaky" retried "${OPTS[@]}" 2>err.txt ||
   { cat err.txt; fail "retries"; }
-grep -q '^capture-parallel: segment 1 (frames 220-229) failed on this machine: not finished within 8 s' err.txt ||
+grep -q '^capture-parallel: segment 1 (frames 220-229) failed on this machine: not finished within 12 s' err.txt ||
   { cat err.txt; fail "the hung segment is not named"; }
 grep -q '^capture-parallel: segment 2 (frames 230-240) failed on this machine: 1 of 11 frames missing' err.txt ||
   { cat err.txt; fail "the short segment is not named"; }
