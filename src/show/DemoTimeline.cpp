@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timeline of the show: the window table, the two event kinds and the
 // closing thresholds. See DemoTimeline.h.
 #include "show/DemoTimeline.h"
@@ -5,6 +6,7 @@
 #include "effects/CiFaderGL.h"
 #include "scene/CiScene.h"
 
+#include <algorithm>
 #include <cstring>
 
 int g_timelineMs = 0;
@@ -347,6 +349,25 @@ bool validFlag(int e)
     return e >= 0 && e < TIMELINE_FLAG_COUNT;
 }
 
+// First whole millisecond the window contains.
+int windowFirstMs(const CiTimelineEvent& event)
+{
+    return event.m_inclusiveStart ? event.m_start : event.m_start + 1;
+}
+
+// The frame of a steady 60 fps run (frame k at floor(k * 1000 / 60) ms) that
+// first lies in the window. That run fires each event there, those of one
+// frame in index order; any other frame fires what is due in the same order,
+// so that a switch meets the same cuts before and after it, and the scene,
+// camera and portrait cycle after the frame are those of the steady run at
+// that moment. The opening millisecond alone would not do: switch 262 opens
+// 8 ms before cut 14, yet one 60 fps frame meets both and the cut goes first.
+int steadyFrameReaching(const CiTimelineEvent& event)
+{
+    const int first = windowFirstMs(event);
+    return first > 0 ? (first * 60 + 999) / 1000 : 0;
+}
+
 }  // namespace
 
 bool timelineWindowContains(const CiTimelineEvent& event, int timeMs)
@@ -358,7 +379,7 @@ bool timelineWindowContains(const CiTimelineEvent& event, int timeMs)
 bool timelineWindowBetween(const CiTimelineEvent& event, int afterMs, int beforeMs)
 {
     // First and last whole millisecond the window contains.
-    const int first = event.m_inclusiveStart ? event.m_start : event.m_start + 1;
+    const int first = windowFirstMs(event);
     const int last = event.m_end - 1;
     return first <= last && first > afterMs && last < beforeMs;
 }
@@ -418,11 +439,22 @@ void cutCamera(int e, CiScene* const* scenes)
 void timelineStep(int timeMs, CiScene* const* scenes, CiFaderGL* pFader)
 {
     g_timelineMs = timeMs;
-    // One pass in index order, so events caught up after a long frame fire in
-    // the same order as events whose windows overlap.
+    int due[TIMELINE_EVENT_COUNT];
+    int dueCount = 0;
     for (int i = 0; i < TIMELINE_EVENT_COUNT; ++i) {
         const CiTimelineEvent& event = g_timelineEvents[i];
-        if (!timelineEventDue(event, g_timelineHasPrevious, g_timelinePreviousMs, timeMs)) continue;
+        if (g_eventFired[event.m_index]) continue;
+        if (timelineEventDue(event, g_timelineHasPrevious, g_timelinePreviousMs, timeMs)) due[dueCount++] = i;
+    }
+    // Rarely more than two. In a steady 60 fps run they all share this
+    // frame, so that run keeps plain index order.
+    std::sort(due, due + dueCount, [](int a, int b) {
+        const int frameA = steadyFrameReaching(g_timelineEvents[a]);
+        const int frameB = steadyFrameReaching(g_timelineEvents[b]);
+        return frameA != frameB ? frameA < frameB : a < b;  // rows are in index order
+    });
+    for (int k = 0; k < dueCount; ++k) {
+        const CiTimelineEvent& event = g_timelineEvents[due[k]];
         if (event.m_kind == TIMELINE_SWITCH)
             switchScene(event.m_index, event.m_scene, scenes, pFader);
         else

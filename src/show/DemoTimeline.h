@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The choreography of the show: a fixed table of time windows on the music
 // position, each a one-shot camera cut or scene switch, tested in every frame
 // render; the two closing thresholds (fade-out, quit); and the driver values
@@ -7,7 +8,11 @@
 //
 // A frame that comes too late to see a window (a stall, a slow offline rate)
 // still fires its event: every window that lies wholly between the previous
-// frame's position and this one's counts as hit by this frame.
+// frame's position and this one's counts as hit by this frame. The events a
+// frame fires go in the order a steady 60 fps run fires them, so that after
+// any frame the scene, its camera and the portrait cycle are those of that
+// run at the same moment (wherever both have a frame), whatever the rate;
+// replays and seeks rely on that.
 #pragma once
 
 class CiScene;
@@ -34,7 +39,7 @@ const int TIMELINE_FADE_OUT_AFTER_MS = 229999;
 const int TIMELINE_QUIT_AFTER_MS = 232999;
 
 // The table in ascending event index (0..301, no 298): the order of firing
-// within one frame.
+// among the windows that one frame of a steady 60 fps run reaches first.
 extern const CiTimelineEvent g_timelineEvents[TIMELINE_EVENT_COUNT];
 
 extern int g_timelineMs;
@@ -74,8 +79,10 @@ void cutCamera(int e, CiScene* const* scenes);
 
 // First step of a frame render: remembers the position and fires every event
 // that is due (its window contains the position or lies wholly between the
-// previous frame's position and this one) and has not fired, all of them in
-// ascending event index.
+// previous frame's position and this one) and has not fired, ordered by the
+// first frame of a steady 60 fps run (frame k at floor(k * 1000 / 60) ms)
+// that lies in the window, and by ascending event index within one such
+// frame. At 60 fps that is plain index order.
 void timelineStep(int timeMs, CiScene* const* scenes, CiFaderGL* pFader);
 
 // Last step of a frame render: starts the fade to black past the fade-out

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The show's timeline: the window table as transcribed, the window bounds,
 // the firing of cuts and switches frame by frame (including the windows a
 // long frame has passed over), whole-show replays at several frame rates, the
@@ -168,7 +169,7 @@ protected:
 
 // One frame after another through the opening of the show, with gaps wider
 // than a window: what fires, where the show stands afterwards.
-TEST_F(TimelineRun, FramesFireTheirWindowsOnceInIndexOrder)
+TEST_F(TimelineRun, FramesFireTheirWindowsOnceInTheOrderOfASteadyRun)
 {
     struct Frame {
         int timeMs;
@@ -184,14 +185,14 @@ TEST_F(TimelineRun, FramesFireTheirWindowsOnceInIndexOrder)
         {13400, {299}, 5, 1, 1, 0.2f, -1.0f},
         // 22265 is inside cut 240 only (event 0's start is exclusive); the
         // windows of 300, 301, 164, 237, 238 and 239 lie wholly behind it and
-        // are caught up. In index order the switch to scene 13 comes first,
-        // so all six cuts move scene 13 (three cameras: back to camera 0).
-        {22265, {164, 237, 238, 239, 240, 300, 301}, 13, 0, 1, 0.2f, -1.0f},
-        {22266, {0}, 13, 1, 2, 0.2f, 1.0f},
-        {22300, {}, 13, 1, 2, 0.0f, 1.0f},
-        // Passed over: cuts 1, 3, 4, 5, 241..246 and switch 2; inside: cut 6
-        // and switch 260. Cut 1 still acts on scene 13, the cuts after switch
-        // 2 on scene 7, and switch 260 comes last: scene 4 at camera 0.
+        // are caught up. As in a steady run, cuts 300 and 301 move scene 5,
+        // then the switch to scene 13 and four cuts there (camera 1).
+        {22265, {164, 237, 238, 239, 240, 300, 301}, 13, 1, 1, 0.2f, -1.0f},
+        {22266, {0}, 13, 2, 2, 0.2f, 1.0f},
+        {22300, {}, 13, 2, 2, 0.0f, 1.0f},
+        // Passed over: cuts 241..243, 1, 244, switch 2, cuts 245, 3, 246, 4,
+        // 5; inside: cut 6 and switch 260, which open together, cut first.
+        // Five cuts on scene 13, six on scene 7, then scene 4 at camera 0.
         {32000, {1, 2, 3, 4, 5, 6, 241, 242, 243, 244, 245, 246, 260}, 4, 0, 1, 0.2f, -1.0f},
         {32400, {247}, 4, 1, 2, 0.2f, 1.0f},
     };
@@ -218,12 +219,12 @@ TEST_F(TimelineRun, FramesFireTheirWindowsOnceInIndexOrder)
         EXPECT_EQ(camera.m_targetTrack.m_restart, !added.empty()) << "t=" << f.timeMs;
         before = now;
     }
-    // Cut 299 moved scene 5 before it was left; the caught-up cuts 300 and
-    // 301 came after switch 164 and moved scene 13 instead.
-    EXPECT_EQ(scenes[5]->m_currentCamera, 1);
-    EXPECT_EQ(scenes[13]->m_currentCamera, 2);
-    // The scene left by switch 260 kept the camera the cuts before it gave it.
-    EXPECT_EQ(scenes[7]->m_currentCamera, 1);
+    // Cuts 299, 300 and 301 moved scene 5 before it was left (three
+    // cameras: back to camera 0); the scenes left by switches 2 and 260 kept
+    // the cameras the cuts before them gave them.
+    EXPECT_EQ(scenes[5]->m_currentCamera, 0);
+    EXPECT_EQ(scenes[13]->m_currentCamera, 1);
+    EXPECT_EQ(scenes[7]->m_currentCamera, 0);
     // Nothing ahead of the last frame has fired.
     EXPECT_FALSE(g_eventFired[248]);
     EXPECT_FALSE(g_eventFired[261]);
@@ -295,8 +296,9 @@ int firingFrameInsideOnly(const std::vector<int>& frames, const CiTimelineEvent&
 
 // Whole shows replayed frame by frame. Every frame must fire exactly the
 // events the catch-up rule gives it, and leave the current scene, every
-// scene's camera and the portrait cycle where applying those events in
-// ascending index leaves them. At 10 fps and above the firing frames must be
+// scene's camera and the portrait cycle where applying those events in the
+// order of a steady 60 fps run (by the frame of that run that fires them,
+// then by index) leaves them. At 10 fps and above the firing frames must be
 // those of a timeline without catch-up, except the listed events.
 TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
 {
@@ -317,6 +319,12 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
         {"60 fps", offlineFrames(60, 233000), true, {}, 0},
         {"irregular with stalls", irregularFrames(), false, {}, 47},
     };
+    // The frame in which a steady 60 fps run fires each event.
+    const std::vector<int> steady = offlineFrames(60, 233000);
+    std::vector<int> steadyFrame(TIMELINE_FLAG_COUNT, -1);
+    for (const CiTimelineEvent& e : g_timelineEvents)
+        steadyFrame[static_cast<size_t>(e.m_index)] = firingFrameWithCatchUp(steady, e);
+
     for (const Run& run : runs) {
         SCOPED_TRACE(run.name);
         clearTimelineFlags();
@@ -329,7 +337,7 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
         for (const CiTimelineEvent& e : g_timelineEvents) {
             const int k = firingFrameWithCatchUp(run.frames, e);
             ASSERT_NE(k, -1) << "event " << e.m_index << " never fires";
-            due[k].push_back(e.m_index);  // the table is in index order
+            due[k].push_back(e.m_index);
             const int inside = firingFrameInsideOnly(run.frames, e);
             if (inside == -1) ++missed;
             if (!run.sameAsInsideOnly) continue;
@@ -346,6 +354,13 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
         }
         EXPECT_EQ(missed, run.missedInsideOnly);
 
+        for (std::vector<int>& events : due)
+            std::sort(events.begin(), events.end(), [&](int a, int b) {
+                const int frameA = steadyFrame[static_cast<size_t>(a)];
+                const int frameB = steadyFrame[static_cast<size_t>(b)];
+                return frameA != frameB ? frameA < frameB : a < b;
+            });
+
         int scene = 0, cycle = 0;
         int camera[TIMELINE_SCENE_COUNT] = {};
         std::vector<bool> fired(TIMELINE_FLAG_COUNT, false);
@@ -357,7 +372,10 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
                     fired[e] = true;
                     added.push_back(e);
                 }
-            ASSERT_EQ(added, due[k]) << "t=" << run.frames[k];
+            std::sort(added.begin(), added.end());
+            std::vector<int> dueSet = due[k];
+            std::sort(dueSet.begin(), dueSet.end());
+            ASSERT_EQ(added, dueSet) << "t=" << run.frames[k];
             for (int index : due[k]) {
                 const CiTimelineEvent& e = *findEvent(index);
                 if (e.m_kind == TIMELINE_SWITCH) {
@@ -373,6 +391,85 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
             ASSERT_EQ(g_cutCycle, cycle) << "t=" << run.frames[k];
             for (int s = 0; s < TIMELINE_SCENE_COUNT; ++s)
                 ASSERT_EQ(scenes[s]->m_currentCamera, camera[s]) << "scene " << s << " t=" << run.frames[k];
+        }
+    }
+}
+
+// What a viewer sees after a frame: the current scene, its camera, the
+// portrait cycle.
+struct ShowState {
+    int scene, camera, cycle;
+};
+
+// A whole show from a new start through the given frame times; the state
+// after each frame.
+std::vector<ShowState> playShow(const std::vector<int>& frames, CiScene* const* scenes, CiFaderGL* pFader)
+{
+    clearTimelineFlags();
+    g_currentScene = 0;
+    g_cutCycle = 0;
+    for (int s = 0; s < TIMELINE_SCENE_COUNT; ++s) scenes[s]->m_currentCamera = 0;
+    std::vector<ShowState> states;
+    for (int timeMs : frames) {
+        timelineStep(timeMs, scenes, pFader);
+        states.push_back({g_currentScene, scenes[g_currentScene]->m_currentCamera, g_cutCycle});
+    }
+    return states;
+}
+
+// A replay that runs slower than the show, or a show that stalls, must stand
+// where a steady 60 fps run stands at the same moment. Every frame of these
+// runs falls on a 60 fps frame time (the rates divide 60, and the stalls drop
+// 60 fps frames), so each is compared with the 60 fps run's own frame at that
+// time. A frame between two 60 fps frames could not be: it may see a window
+// that opened after the 60 fps run's last frame.
+TEST_F(TimelineRun, SlowerRunsStandWhereASteady60FpsRunStands)
+{
+    // Two to five cameras, so that a cut taken on the wrong scene or on the
+    // wrong side of a switch shows in the camera and not only in the cycle.
+    for (int s = 0; s < TIMELINE_SCENE_COUNT; ++s) scenes[s]->setCameraCount(2 + s % 4);
+
+    const std::vector<int> steady = offlineFrames(60, 233000);
+    const std::vector<ShowState> reference = playShow(steady, scenes, &fader);
+
+    // 60 fps with stalls over a switch that the cuts just before and after it
+    // straddle: 16 s to 22.3 s (cuts 300, 301, switch 164, cuts 237..239)
+    // and 25 s to 32 s (cuts 1, 244, switch 2, cuts 245, 3, 246, 4, 5).
+    std::vector<int> stalling;
+    for (int timeMs : steady)
+        if (!(timeMs > 16000 && timeMs < 22300) && !(timeMs > 25000 && timeMs < 32000)) stalling.push_back(timeMs);
+
+    struct Run {
+        const char* name;
+        std::vector<int> frames;
+    };
+    const Run runs[] = {
+        // The lowest rate a replay or a seek uses.
+        {"10 fps", offlineFrames(10, 233000)},
+        // Switch 295 and cut 234 open 8 ms apart in one 60 fps frame (at
+        // 208683, cut first) and are caught up together at 208800.
+        {"5 fps", offlineFrames(5, 233000)},
+        // A caught-up switch between caught-up cuts (switch 2 at 27000).
+        {"1 fps", offlineFrames(1, 233000)},
+        // One frame at 55666 holds switch 264 and cut 31, which a 60 fps run
+        // fires in two frames, the switch first.
+        {"12 fps", offlineFrames(12, 233000)},
+        {"60 fps with two stalls", stalling},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        const std::vector<ShowState> states = playShow(run.frames, scenes, &fader);
+        int mismatches = 0;
+        for (size_t k = 0; k < run.frames.size(); ++k) {
+            const auto at = std::lower_bound(steady.begin(), steady.end(), run.frames[k]);
+            ASSERT_TRUE(at != steady.end() && *at == run.frames[k]) << "no 60 fps frame at " << run.frames[k];
+            const ShowState& want = reference[static_cast<size_t>(at - steady.begin())];
+            const ShowState& got = states[k];
+            if (got.scene == want.scene && got.camera == want.camera && got.cycle == want.cycle) continue;
+            ADD_FAILURE() << "t=" << run.frames[k] << ": scene " << got.scene << " camera " << got.camera
+                          << " cycle " << got.cycle << ", at 60 fps scene " << want.scene << " camera "
+                          << want.camera << " cycle " << want.cycle;
+            if (++mismatches == 5) break;
         }
     }
 }
