@@ -375,19 +375,28 @@ attempt_folder() {
     esac
 }
 # Removes the current attempt's folder wherever it is; 1 when its machine
-# does not answer.
+# does not answer. A segment that may still run is stopped where it runs:
+# a process number means nothing on another machine, shared disk or not.
 clean_attempt() {
-    local d rc=0
+    local d rc=0 seen=0
     d=$(attempt_folder) || return 0
-    if [ "$(cat "$d/owner" 2>/dev/null)" = "$A_TOKEN" ]; then
+    [ "$(cat "$d/owner" 2>/dev/null)" = "$A_TOKEN" ] && seen=1
+    if [ -z "${HOST_LOGINS[A_HOST]}" ]; then
         sh -c "$CLEAN_SH" sh "$d" "$A_TOKEN" || true
         return 0
     fi
-    [ -n "${HOST_LOGINS[A_HOST]}" ] || return 0
+    if [ "$seen" = 1 ] && [ ! -e "$d/running" ]; then
+        rm -rf -- "$d"
+        return 0
+    fi
     host_cmd "$A_HOST" "$CLEAN_SH" "$d" "$A_TOKEN"
     run_child timeout -k 5 $((CONNECT_TIMEOUT + 30)) "${CMD[@]}" </dev/null >/dev/null 2>&1 || rc=$?
     if [ "$rc" = 255 ] || [ "$rc" = 124 ] || [ "$rc" = 137 ]; then
-        say "${HOST_NAMES[A_HOST]}: could not remove $d there"
+        if [ "$seen" = 1 ]; then
+            rm -rf -- "$d"
+        else
+            say "${HOST_NAMES[A_HOST]}: could not remove $d there"
+        fi
         return 1
     fi
     return 0
@@ -434,6 +443,7 @@ attempt() { # HOST N
             REASON="not finished within $limit s (--segment-timeout)"
         elif [ "$rc" = 255 ] && [ -n "${HOST_LOGINS[h]}" ]; then
             REASON="ssh failed: $(last_line "$log.err")"
+            [ "$REASON" != "ssh failed: " ] || REASON="the connection was lost"
             attempt_folder >/dev/null || drop_host "$h"
         else
             REASON="the program ended with status $rc: $(last_line "$log.err")"
