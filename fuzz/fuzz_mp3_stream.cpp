@@ -5,7 +5,10 @@
 // start point, a resume or a jump does) and read on. Checks: no read hands
 // more than asked, the position counts what was handed, the open-time report
 // is sane, the sound is bounded by what the bytes can hold, and after a seek
-// the stream gives exactly what the first pass gave there.
+// the stream gives exactly what the first pass gave there (libmpg123 decodes
+// some damaged layer III frames from memory it never set, so a seek that
+// reused the decoder of the first pass played other samples there:
+// fuzz/seeds/mp3_stream/undefined_frames.mp3 has such frames).
 #include "FuzzSupport.h"
 
 #include "platform/PlatMp3.h"
@@ -48,10 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         info.lengthMs < 0 || info.skippedBytes < 0 || info.skippedBytes > static_cast<int64_t>(size))
         fail("implausible open-time report");
 
-    // The first pass, in the chunk sizes of the ring's first fill and its refills.
-    std::vector<int16_t> first;
+    // The first pass, in the chunk sizes of the ring's first fill and its
+    // refills. The buffers live on from run to run: fresh ones would cost
+    // more than the decoding.
+    static std::vector<int16_t> first;
+    static std::vector<int16_t> buffer(16384 * 2);
+    first.clear();
     const int64_t chunks[] = {16384, 2048, 2048, 1024, 777};
-    std::vector<int16_t> buffer(16384 * 2);
     const int64_t bound = kMaxFramesPerByte * static_cast<int64_t>(size + 1);
     for (int turn = 0;; ++turn) {
         const int64_t want = chunks[turn < 5 ? turn : 1 + turn % 4];
@@ -78,8 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int64_t at = target;
         int64_t got;
         while ((got = plat::readMp3Stream(stream, buffer.data(), 2048)) > 0) {
-            if (at + got > total || std::memcmp(buffer.data(), &first[at * 2], static_cast<size_t>(got) * 4) != 0)
-                fail("after a seek the sound differs from the first pass");
+            if (at + got > total)
+                fail("after a seek there is more sound than in the first pass");
+            for (int64_t i = 0; i < got * 2; ++i) {
+                if (buffer[i] != first[at * 2 + i]) {
+                    std::fprintf(stderr, "sought frame %lld of %lld; frame %lld differs\n",
+                                 static_cast<long long>(target), static_cast<long long>(total),
+                                 static_cast<long long>(at + i / 2));
+                    fail("after a seek the sound differs from the first pass");
+                }
+            }
             at += got;
         }
         if (at != total && !plat::mp3StreamEndedEarly(stream))

@@ -340,11 +340,16 @@ bool restart(plat::Mp3Stream* s)
     s->produced = 0;
     s->ended = false;
     s->endedEarly = false;
-    mpg123_close(s->handle);
+    // A fresh decoder, as at open: nothing of the previous pass carries over.
+    if (s->handle) {
+        mpg123_close(s->handle);
+        mpg123_delete(s->handle);
+    }
+    s->handle = newHandle(MPG123_GAPLESS);
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (lseek(s->fd, 0, SEEK_SET) != 0 || mpg123_open_fd(s->handle, s->fd) != MPG123_OK ||
+    if (!s->handle || lseek(s->fd, 0, SEEK_SET) != 0 || mpg123_open_fd(s->handle, s->fd) != MPG123_OK ||
         mpg123_getformat(s->handle, &rate, &channels, &encoding) != MPG123_OK || !beginPart(s, rate)) {
         endStream(s, true);
         return false;
@@ -379,11 +384,12 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
     }
     s->fd = fd;
     s->sizeAtOpen = fileInfo.st_size;
+    // Room for a block converted from the lowest rate, so it never grows.
+    s->pending.reserve(2 * 8192);
     s->outRate = outRate;
-    s->handle = newHandle(MPG123_GAPLESS);
-    // No full scan on this handle: where the file is shorter than its
-    // encoder tag says, the scan would turn gapless trimming off.
-    if (!s->handle || !restart(s)) {
+    // No full scan on the decoding handle: where the file is shorter than
+    // its encoder tag says, the scan would turn gapless trimming off.
+    if (!restart(s)) {
         closeMp3Stream(s);
         return nullptr;
     }
