@@ -650,7 +650,9 @@ if [ -z "$PROGRAM" ]; then
         PROGRAM=$(command -v ostravelle) || die "no program: give --program PATH"
     fi
 fi
-PROGRAM=$(readlink -f "$PROGRAM")
+# Full paths as given, links kept: another machine has the names that were
+# set up there, not necessarily what they point to here.
+PROGRAM=$(realpath -sm -- "$PROGRAM")
 
 # The options that decide the segments; everything else passes through.
 FPS=60
@@ -688,12 +690,12 @@ if [ -n "$DATA" ]; then
     [ -d "$DATA" ] || die "no data folder $DATA"
 elif holds_show data; then
     DATA=data
-elif holds_show "$(dirname "$PROGRAM")/../share/ostravelle"; then
-    DATA="$(dirname "$PROGRAM")/../share/ostravelle"
+elif holds_show "$(dirname "$(readlink -f "$PROGRAM")")/../share/ostravelle"; then
+    DATA="$(dirname "$(readlink -f "$PROGRAM")")/../share/ostravelle"
 else
     die "no show here: run where data/ is, or pass --data DIR"
 fi
-DATA=$(readlink -f "$DATA")
+DATA=$(realpath -sm -- "$DATA")
 case $DATA$PWD$PROGRAM in *$'\n'*) die "paths must not hold line breaks" ;; esac
 
 if [ -z "$SEED" ]; then
@@ -743,7 +745,7 @@ if [ "$PLAN" = 1 ]; then
     # One line per segment, then the join: line N of the output is segment
     # N-1, ready for a job array or any runner; the last line joins them.
     mkdir -p "$(dirname "$OUT")"
-    OUT_ABS="$(readlink -f "$(dirname "$OUT")")/$(basename "$OUT")"
+    OUT_ABS="$(realpath -sm -- "$(dirname "$OUT")")/$(basename "$OUT")"
     PIECES="$OUT_ABS.pieces"
     mkdir -p "$PIECES"
     compgen -G "$PIECES/piece_*" >/dev/null && die "$PIECES already holds pieces: join or remove them first"
@@ -828,7 +830,7 @@ PARTS=""
 # The run's folder beside OUT, full path: segments on a machine that sees it
 # render straight into it.
 mkdir -p "$(dirname "$OUT")" || die "cannot make the folder $(dirname "$OUT")"
-OUT_DIR_ABS=$(readlink -f "$(dirname "$OUT")")
+OUT_DIR_ABS=$(realpath -sm -- "$(dirname "$OUT")")
 PARTS=$(mktemp -d "$OUT_DIR_ABS/.capture-parts.XXXXXX")
 RUN=${PARTS##*.}
 mkdir "$PARTS"/{pieces,incoming,logs,jobs,seats,dead}

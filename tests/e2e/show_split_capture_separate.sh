@@ -34,6 +34,19 @@ split() { "$SCRIPT" --ssh "$SSH" --connect-timeout 3 "$@" 2>err.txt; }
 [ "$(ls one | wc -l)" = 31 ] || fail "single run: $(ls one | wc -l) frames"
 on_beta test -e "$WORK_DIR/one" && fail "beta sees this machine's folder"
 
+# A program and a data folder only this machine has: one line for each,
+# before anything renders.
+ln -s "$PROGRAM" prog
+cp -rL data data2
+split --program "$WORK_DIR/prog" --sshlogin beta,: nothing "${OPTS[@]}" --data "$WORK_DIR/data2" &&
+  fail "beta without the program and data was used"
+grep -qx "capture-parallel: beta: no program at $WORK_DIR/prog" err.txt &&
+  grep -qx "capture-parallel: beta: no data folder at $WORK_DIR/data2" err.txt ||
+  { cat err.txt; fail "no program and data on beta: not one line each"; }
+grep -q 'done on' err.txt && fail "no program and data on beta: segments rendered before the check"
+[ -e nothing ] && fail "no program and data on beta: an output appeared"
+no_leftovers "no program and data on beta" "${ON_BETA[@]}"
+
 # Frames, one job on beta and one here, into a folder with quotes, $ and
 # backticks in its name that beta has too: its piece is made there and
 # comes back over rsync.
