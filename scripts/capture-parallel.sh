@@ -18,8 +18,9 @@
 # attempt: inside the pieces folder when the machine sees it (a shared disk),
 # else beside OUT or in the work folder there. A piece this machine can see is
 # moved, any other comes back with rsync, and the machine removes exactly that
-# folder. A piece with a missing or short stretch is rendered once more, on
-# any machine; OUT appears only once every frame is there.
+# folder. A segment that fails in any way (a missing or short piece, a time
+# limit, a lost machine) is rendered once more, on another machine when there
+# is one; OUT appears, under its own name, only once every frame is there.
 set -euo pipefail
 
 ME=$(readlink -f "$0")
