@@ -6,6 +6,7 @@
 #include "capture/FrameReadback.h"
 #include "capture/FrameSinks.h"
 #include "capture/FrameStats.h"
+#include "capture/ShowSound.h"
 #include "capture/VideoEncoder.h"
 #include "assets/CiDataPath.h"
 #include "platform/PlatEvents.h"
@@ -46,6 +47,7 @@ struct OfflineRun {
     int64_t firstFrame = 0;
 
     plat::ChildProcess encoder;
+    std::string soundPath;  // the show's sound for ffmpeg; removed at the end
     void (*oldPipeHandler)(int) = SIG_DFL;
     CiFrameRing ring;
     FrameWriter writer;
@@ -92,26 +94,46 @@ void startShow(OfflineRun* run)
         requestQuit(run->window);
 }
 
+void removeSound(OfflineRun* run)
+{
+    if (!run->soundPath.empty())
+        std::remove(run->soundPath.c_str());
+    run->soundPath.clear();
+}
+
 // Starts ffmpeg once the show has started. False (after one line on stderr)
 // when it cannot be started.
 bool startVideo(OfflineRun* run)
 {
     const CaptureSettings& settings = *run->settings;
-    // The soundtrack goes into the video only when the show itself could
-    // read it: ffmpeg would stop at once on a file that is not an MP3.
+    // The video gets the show's own sound: the samples it decodes from the
+    // soundtrack, from the first frame's time on, as long as the frames can
+    // go (silence after the track). No soundtrack the show can read: no sound.
     const std::string track = std::string(g_dataDir) + "vigildnb.mp3";
     struct stat info;
     const bool readable = g_pSound && g_pSound->m_stream;
     if (!readable)
         std::fprintf(stderr, "ostravelle: %s %s, the video has no sound\n", track.c_str(),
                      stat(track.c_str(), &info) == 0 ? "cannot be read" : "not found");
+    int rate = 0;
+    if (readable) {
+        rate = plat::mp3StreamRate(g_pSound->m_stream);
+        const int64_t limitMs = settings.m_stopAtMs >= 0 ? settings.m_stopAtMs : REPLAY_GUARD_MS;
+        const int64_t from = soundFrameOfVideoFrame(run->firstFrame, settings.m_fps, rate);
+        const int64_t to = soundFrameOfVideoFrame(firstFrameAt(limitMs + 1, settings.m_fps), settings.m_fps, rate);
+        if (!writeShowSound(g_pSound->m_stream, from, to > from ? to - from : 0, &run->soundPath)) {
+            std::fprintf(stderr, "ostravelle: cannot write the show's sound for ffmpeg\n");
+            return false;
+        }
+    }
     if (run->width % 2 != 0 || run->height % 2 != 0)
         std::fprintf(stderr, "ostravelle: the video is %dx%d: x264 needs even sides\n", run->width & ~1,
                      run->height & ~1);
     VideoSettings video = {run->width & ~1,     run->height & ~1,
                            settings.m_fps,      settings.m_crf,
-                           settings.m_preset,   readable ? track.c_str() : nullptr,
-                           run->firstFrame,     0};
+                           settings.m_preset,   run->soundPath.empty() ? nullptr : run->soundPath.c_str(),
+                           rate,                run->firstFrame,
+                           0};
     // Where the rasteriser already keeps every core busy, x264's own
     // threads only add switching and copies: one thread costs a tenth
     // less processor time in all, and the capture ends sooner.
@@ -121,6 +143,7 @@ bool startVideo(OfflineRun* run)
     if (!startEncoder(&run->encoder, settings.m_path, video)) {
         std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
         std::signal(SIGPIPE, run->oldPipeHandler);
+        removeSound(run);
         return false;
     }
     run->writer.pipe = run->encoder.input;
@@ -249,6 +272,7 @@ int finishRun(OfflineRun* run)
             std::fprintf(stderr, "ostravelle: ffmpeg failed\n");
             status = 1;
         }
+        removeSound(run);
         std::signal(SIGPIPE, run->oldPipeHandler);
     }
     if (settings.m_timedemo) {
@@ -303,6 +327,7 @@ int runOffline(const CaptureSettings& settings, GlWindow* window)
         shutdownDemo();
         if (run.video) {
             finishEncoder(&run.encoder);
+            removeSound(&run);
             std::signal(SIGPIPE, run.oldPipeHandler);
         }
         return 1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/VideoEncoder.h"
 
 #include <cstdio>
@@ -18,20 +19,16 @@ std::vector<std::string> ffmpegArguments(const char* outputPath, const VideoSett
     std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y",
                                           "-f", "rawvideo", "-pixel_format", "yuv420p", "-video_size", size,
                                           "-framerate", std::to_string(settings.fps), "-i", "pipe:0"};
-    if (settings.soundtrack) {
-        // The sound starts where the first frame is: frame k is k / fps seconds in.
-        if (settings.firstFrame > 0) {
-            char start[64];
-            std::snprintf(start, sizeof(start), "%.6f",
-                          static_cast<double>(settings.firstFrame) / static_cast<double>(settings.fps));
-            arguments.insert(arguments.end(), {"-ss", start});
-        }
+    if (settings.sound) {
+        // The samples already start where the first frame is: no seek, and
+        // nothing for ffmpeg to decode or trim.
+        arguments.insert(arguments.end(), {"-f", "s16le", "-ar", std::to_string(settings.soundRate), "-ac", "2"});
         // "file:" keeps ffmpeg from reading a name as a protocol or an option.
         arguments.push_back("-i");
-        arguments.push_back(std::string("file:") + settings.soundtrack);
+        arguments.push_back(std::string("file:") + settings.sound);
     }
     arguments.insert(arguments.end(), {"-map", "0:v"});
-    if (settings.soundtrack)
+    if (settings.sound)
         arguments.insert(arguments.end(), {"-map", "1:a", "-c:a", "aac", "-b:a", "192k", "-shortest"});
     arguments.insert(arguments.end(), {"-c:v", "libx264", "-preset",
                                        settings.preset ? settings.preset : CAPTURE_DEFAULT_PRESET, "-crf",

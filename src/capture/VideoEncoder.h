@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The video encoder: the ffmpeg program, started through the platform's
 // process runner, reading 4:2:0 frames from a pipe and muxing them with the
-// soundtrack into an H.264 file.
+// show's own sound (raw samples in a file, see ShowSound.h) into an H.264 file.
 #pragma once
 
 #include "platform/PlatProcess.h"
@@ -22,8 +23,9 @@ struct VideoSettings {
     int fps;
     int crf;
     const char* preset;
-    const char* soundtrack;  // null: a video without sound
-    int64_t firstFrame;      // the video starts at this frame; the sound at its time
+    const char* sound;       // raw 16-bit stereo samples from the first frame's time on; null: no sound
+    int soundRate;           // of those samples
+    int64_t firstFrame;      // the video starts at this frame
     int encoderThreads;      // x264 threads; 0 lets ffmpeg choose
 };
 

@@ -153,6 +153,8 @@ struct Scan {
     int64_t samples = 0;    // of the first part
     int infoFrames = 0;
     bool firstIsInfo = false;  // the first frame holds the encoder's tag (its length)
+    int spf = 0;               // samples per frame, the same for every frame so far
+    bool spfChanges = false;   // frames of other layers or versions inside
     int channels = 0;
     int rates[plat::Mp3Info::kMaxRates] = {};
     int rateCount = 0;
@@ -187,6 +189,9 @@ bool scanFrames(int fd, Scan* scan)
                 scan->firstIsInfo = scan->firstIsInfo || scan->frames == 0;
             }
             const int spf = mpg123_spf(handle);
+            if (scan->frames > 0 && spf != scan->spf)
+                scan->spfChanges = true;
+            scan->spf = spf;
             if (scan->frames == 0)
                 scan->channels = info.mode == MPG123_M_MONO ? 1 : 2;
             if (info.rate != scan->lastRate) {
@@ -393,7 +398,9 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
         closeMp3Stream(s);
         return nullptr;
     }
-    s->seekDirect = scan.rateCount == 1 && scan.rates[0] == outRate && scan.infoFrames <= 1;
+    // The decoder's own seek counts samples in frames of one size: one rate,
+    // one layer, one encoder tag at most (as files joined together have more).
+    s->seekDirect = scan.rateCount == 1 && scan.rates[0] == outRate && scan.infoFrames <= 1 && !scan.spfChanges;
     off_t tagged = mpg123_length(s->handle);
     if (scan.firstIsInfo && tagged > 0)
         s->announced = static_cast<int64_t>(tagged) * outRate / scan.rates[0];
@@ -469,6 +476,11 @@ bool seekMp3Stream(Mp3Stream* s, int64_t frame)
     }
     s->position = frame;
     return true;
+}
+
+int mp3StreamRate(const Mp3Stream* s)
+{
+    return s->outRate;
 }
 
 int64_t mp3StreamPosition(const Mp3Stream* s)

@@ -35,6 +35,8 @@ int64_t readMp3Stream(Mp3Stream* stream, int16_t* out, int64_t frames);
 // reading from the start would give there. False when the file can no longer
 // be read; the stream then stands at its end.
 bool seekMp3Stream(Mp3Stream* stream, int64_t frame);
+// The output rate the stream was opened with.
+int mp3StreamRate(const Mp3Stream* stream);
 // Output frames read since the start (or the frame sought).
 int64_t mp3StreamPosition(const Mp3Stream* stream);
 // Once the stream has ended: whether it ended early, because reading failed

@@ -167,9 +167,9 @@ TEST(CaptureOffline, FramesBecomeTopDownI420OfTheEvenPart)
 }
 
 namespace {
-VideoSettings videoSettings(int width, int height, int fps, const char* soundtrack)
+VideoSettings videoSettings(int width, int height, int fps, const char* sound)
 {
-    return VideoSettings{width, height, fps, -1, nullptr, soundtrack, 0, 0};
+    return VideoSettings{width, height, fps, -1, nullptr, sound, 44100, 0, 0};
 }
 
 // The word after `option` in the command line, or "" when it is not there.
@@ -182,7 +182,7 @@ std::string valueOf(const std::vector<std::string>& args, const std::string& opt
 
 TEST(CaptureOffline, FfmpegGetsFileNamesNeverOptionsOrProtocols)
 {
-    std::vector<std::string> args = ffmpegArguments("-rm.mp4", videoSettings(640, 480, 30, "data/vigildnb.mp3"));
+    std::vector<std::string> args = ffmpegArguments("-rm.mp4", videoSettings(640, 480, 30, "-sound.raw"));
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(args.front(), "ffmpeg");
     EXPECT_EQ(args.back(), "file:-rm.mp4");
@@ -190,9 +190,15 @@ TEST(CaptureOffline, FfmpegGetsFileNamesNeverOptionsOrProtocols)
     EXPECT_EQ(valueOf(args, "-video_size"), "640x480");
     EXPECT_EQ(valueOf(args, "-framerate"), "30");
     EXPECT_EQ(valueOf(args, "-pixel_format"), "yuv420p");  // converted before the pipe
-    EXPECT_TRUE(has("file:data/vigildnb.mp3"));
+    // The show's own samples, described before their input; nothing for
+    // ffmpeg to decode or seek.
+    auto input = std::find(args.begin(), args.end(), std::string("file:-sound.raw"));
+    ASSERT_NE(input, args.end());
+    ASSERT_GE(input - args.begin(), 7);
+    EXPECT_EQ(std::vector<std::string>(input - 7, input + 1),
+              (std::vector<std::string>{"-f", "s16le", "-ar", "44100", "-ac", "2", "-i", "file:-sound.raw"}));
     EXPECT_TRUE(has("-shortest"));
-    EXPECT_FALSE(has("-ss"));  // from the start, the sound needs no seek
+    EXPECT_FALSE(has("-ss"));
 
     std::vector<std::string> silent = ffmpegArguments("rtmp://host/x.mkv", videoSettings(800, 600, 60, nullptr));
     EXPECT_EQ(silent.back(), "file:rtmp://host/x.mkv");
@@ -202,7 +208,7 @@ TEST(CaptureOffline, FfmpegGetsFileNamesNeverOptionsOrProtocols)
 
 TEST(CaptureOffline, FfmpegQualityAndStart)
 {
-    VideoSettings settings = videoSettings(640, 480, 60, "data/vigildnb.mp3");
+    VideoSettings settings = videoSettings(640, 480, 60, "sound.raw");
     std::vector<std::string> defaults = ffmpegArguments("a.mp4", settings);
     EXPECT_EQ(valueOf(defaults, "-crf"), std::to_string(CAPTURE_DEFAULT_CRF));
     EXPECT_EQ(valueOf(defaults, "-preset"), CAPTURE_DEFAULT_PRESET);
@@ -210,16 +216,12 @@ TEST(CaptureOffline, FfmpegQualityAndStart)
 
     settings.crf = 12;
     settings.preset = "slow";
-    // 601 frames in at 60 fps: the sound starts where frame 601 is, 10.016667 s.
+    // A later start: the samples handed over already begin there.
     settings.firstFrame = 601;
     std::vector<std::string> chosen = ffmpegArguments("a.mp4", settings);
     EXPECT_EQ(valueOf(chosen, "-crf"), "12");
     EXPECT_EQ(valueOf(chosen, "-preset"), "slow");
-    auto seek = std::find(chosen.begin(), chosen.end(), std::string("-ss"));
-    ASSERT_NE(seek, chosen.end());
-    EXPECT_EQ(*(seek + 1), "10.016667");
-    EXPECT_EQ(*(seek + 2), "-i");  // an input option: it moves the sound, not the video
-    EXPECT_EQ(*(seek + 3), "file:data/vigildnb.mp3");
+    EXPECT_EQ(std::find(chosen.begin(), chosen.end(), std::string("-ss")), chosen.end());
 
     EXPECT_EQ(valueOf(defaults, "-threads"), "");  // ffmpeg's own choice
     settings.encoderThreads = 1;

@@ -160,26 +160,37 @@ TEST_F(Mp3Files, ACutFileKeepsItsGaplessStart)
 
 // A seek gives exactly what reading from the start gives there: at the
 // output rate through the decoder's own seek, elsewhere by decoding up to it
-// with a fresh decoder. The fixture, found by fuzzing, joins damaged frames
-// at three rates that libmpg123 decodes partly from memory it never set: a
-// decoder reused from the first pass gave other samples there (seen under
-// AddressSanitizer, whose fresh blocks hold a fill pattern).
+// with a fresh decoder. Two fixtures found by fuzzing: damaged frames at
+// three rates that libmpg123 decodes partly from memory it never set (a
+// decoder reused from the first pass gave other samples there, seen under
+// AddressSanitizer, whose fresh blocks hold a fill pattern); layer I and
+// layer III frames at one rate (the decoder's own seek counts samples in
+// frames of one size and landed elsewhere).
 TEST_F(Mp3Files, SeekLandsOnTheSampleThatPlayingFromTheStartGives)
 {
     ASSERT_TRUE(run("cat base.mp3 c48.mp3 > joined.mp3"));
     ASSERT_TRUE(run("cp base.mp3 damaged.mp3 && dd if=/dev/zero of=damaged.mp3 bs=1 seek=60000 count=4096 conv=notrunc"));
     ASSERT_TRUE(run("sox base.wav -r 22050 m.wav && lame --quiet -b 64 m.wav m22.mp3"));
-    const std::string found = std::string(OSTRAVELLE_TEST_FIXTURES) + "/mp3/undefined_frames.mp3";
-    for (const std::string& file : {std::string("base.mp3"), std::string("damaged.mp3"), std::string("joined.mp3"),
-                                    std::string("m22.mp3"), found}) {
+    const std::string fixtures = std::string(OSTRAVELLE_TEST_FIXTURES) + "/mp3/";
+    struct File {
+        std::string path;
+        int64_t minFrames;
+    } files[] = {{"base.mp3", 7 * kRate},
+                 {"damaged.mp3", 7 * kRate},
+                 {"joined.mp3", 7 * kRate},
+                 {"m22.mp3", 7 * kRate},
+                 {fixtures + "undefined_frames.mp3", 10000},
+                 {fixtures + "layers_1_and_3.mp3", 4000}};
+    for (const File& f : files) {
+        const std::string& file = f.path;
         SCOPED_TRACE(file);
         std::vector<int16_t> whole = streamDecode(file, kRate);
         const int64_t frames = static_cast<int64_t>(whole.size() / 2);
-        ASSERT_GT(frames, file == found ? 10000 : 7 * kRate);
+        ASSERT_GT(frames, f.minFrames);
         plat::Mp3Stream* stream = plat::openMp3Stream(file.c_str(), kRate, nullptr);
         ASSERT_NE(stream, nullptr);
         // Forwards, backwards, across the damage or the joint, near and past the end.
-        for (int64_t target : {std::min<int64_t>(3 * kRate + 17, frames / 3), int64_t(1), frames - 5000,
+        for (int64_t target : {std::min<int64_t>(3 * kRate + 17, frames / 3), int64_t(1), std::max<int64_t>(frames - 5000, 2),
                                std::min<int64_t>(kBaseFrames - 700, frames / 2), int64_t(0), frames + 100}) {
             ASSERT_TRUE(plat::seekMp3Stream(stream, target)) << target;
             EXPECT_EQ(plat::mp3StreamPosition(stream), target);
