@@ -57,7 +57,7 @@ measure() {
   status=$?
   end=$(date +%s.%N)
   read -r total anon driver libs other <<<"$best"
-  printf '%-22s peak_rss=%5.1fMB  at_peak: anon+heap=%5.1fMB gl_driver_code=%5.1fMB other_libs=%5.1fMB other=%4.1fMB  wall=%.0fs status=%d\n' \
+  printf '%-22s peak_rss=%5.1fMiB  at_peak: anon+heap=%5.1fMiB gl_driver_code=%5.1fMiB other_libs=%5.1fMiB other=%4.1fMiB  wall=%.0fs status=%d\n' \
     "$name" "$(echo "$hwm/1024" | bc -l)" "$(echo "$anon/1024" | bc -l)" "$(echo "$driver/1024" | bc -l)" \
     "$(echo "$libs/1024" | bc -l)" "$(echo "$other/1024" | bc -l)" "$(echo "$end - $start" | bc -l)" "$status"
   [ "$status" -eq 0 ] || tail -3 run.err >&2
