@@ -138,9 +138,8 @@ int main(int argc, char** argv)
         sink += monotonic.positionMs(plat::monotonicNs());
     double monotonicNs = msSince(start) * 1e6 / reads;
 
-    g_soundOffline = true;
     CiSound offline;
-    g_soundOffline = false;
+    offline.m_offline = true;
     start = Clock::now();
     for (int i = 0; i < reads; ++i) {
         offline.m_virtualTimeMs = i;

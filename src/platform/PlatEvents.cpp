@@ -68,6 +68,9 @@ bool peekEvent(WindowHandle window, Event* event)
             event->kind = EventKind::Shown;
             drawableSize(window, &event->width, &event->height);
             return true;
+        case SDL_WINDOWEVENT_EXPOSED:
+            event->kind = EventKind::Exposed;
+            return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             event->kind = EventKind::Resized;
             event->width = sdl.window.data1;

@@ -8,7 +8,8 @@
 
 namespace plat {
 
-enum class EventKind { Close, Minimized, Shown, Resized, ToggleFullscreen, Other };
+// Exposed: the window's content was lost and must be drawn again.
+enum class EventKind { Close, Minimized, Shown, Resized, Exposed, ToggleFullscreen, Other };
 
 struct Event {
     EventKind kind;

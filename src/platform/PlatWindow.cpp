@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PlatWindow.h"
 
 #include <SDL.h>
@@ -20,10 +21,12 @@ bool modeMatches(const SDL_DisplayMode& mode, int width, int height, int bits)
 
 namespace plat {
 
-bool videoInit(const char* className)
+bool videoInit(const char* appId)
 {
-    // SDL reads the X11 window class from the environment when video starts.
-    setenv("SDL_VIDEO_X11_WMCLASS", className, 0);
+    // SDL reads both from the environment when video starts; a value the
+    // user set stays.
+    setenv("SDL_VIDEO_X11_WMCLASS", appId, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId, 0);
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const bool haveX11 = x11 && *x11;
@@ -111,6 +114,16 @@ WindowHandle createWindow(const char* title, int width, int height, bool fullscr
         return nullptr;
     }
     return window;
+}
+
+WindowHandle createDesktopWindow(const char* title)
+{
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        return nullptr;
+    const Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_ALLOW_HIGHDPI;
+    return SDL_CreateWindow(title, 0, 0, desktop.w, desktop.h, flags);
 }
 
 void destroyWindow(WindowHandle window)

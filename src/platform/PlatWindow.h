@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's one window with its OpenGL context, on SDL2: pixel format,
 // full-screen display-mode switch, cursor, screen saver, icon, buffer swap.
 // Handles are opaque so that nothing above this folder sees SDL.
@@ -8,9 +9,11 @@ namespace plat {
 typedef void* WindowHandle;
 typedef void* ContextHandle;
 
-// Video and event subsystems; the class name becomes the X11 window class.
-// False, after one line on stderr that says why, when no display can be used.
-bool videoInit(const char* className);
+// Video and event subsystems. appId names the program to the desktop: it
+// becomes the X11 window class (instance and class) and the Wayland app id,
+// which docks match against the desktop entry (StartupWMClass). False, after
+// one line on stderr that says why, when no display can be used.
+bool videoInit(const char* appId);
 void videoQuit();
 
 // The pixel format of every window created afterwards: RGBA with the given
@@ -28,6 +31,10 @@ void restoreDisplayMode();
 // A hidden window of the given client size at (0, 0): decorated, or borderless
 // full screen in the mode chosen by switchDisplayMode. Null on failure.
 WindowHandle createWindow(const char* title, int width, int height, bool fullscreen);
+// A hidden borderless window covering the first display at its own
+// resolution, with no change of display mode; its drawable has the display's
+// full pixel count on HiDPI screens. Null on failure.
+WindowHandle createDesktopWindow(const char* title);
 void destroyWindow(WindowHandle window);
 void showWindow(WindowHandle window);
 unsigned windowId(WindowHandle window);

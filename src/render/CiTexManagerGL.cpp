@@ -111,7 +111,7 @@ int ciNextShotNumber(const char* folder)
 }
 
 CiTexManagerGL::CiTexManagerGL()
-    : m_screenWidth(640), m_screenHeight(480), m_shotCount(0), m_pLog(nullptr), m_pImage(nullptr),
+    : m_screenX(0), m_screenY(0), m_screenWidth(640), m_screenHeight(480), m_shotCount(0), m_pLog(nullptr), m_pImage(nullptr),
       m_shotsFullReported(false), m_shotDirMade(false)
 {
     std::memset(m_textures, 0, sizeof(m_textures));
@@ -258,7 +258,7 @@ bool CiTexManagerGL::takeScreenshot()
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, buffer + 18);
+    glReadPixels(m_screenX, m_screenY, width, height, GL_RGB, GL_UNSIGNED_BYTE, buffer + 18);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
 
     for (size_t i = 0; i < pixelBytes; i += 3) {

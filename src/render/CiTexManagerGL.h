@@ -48,6 +48,8 @@ public:
     int failedFileCount() const { return static_cast<int>(m_failedFiles.size()); }
 
     GLuint m_textures[SLOT_COUNT];
+    int m_screenX;       // where the picture lies in the window (bars around it)
+    int m_screenY;
     int m_screenWidth;
     int m_screenHeight;
     int m_shotCount;

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 
-bool g_soundOffline = false;
 bool g_soundSilenceReported = false;
 
 namespace {
@@ -32,8 +31,8 @@ void logInfo(CiLog* log, const char* tag, const plat::Mp3Info& info)
 
 CiSound::CiSound()
     : m_stream(nullptr), m_info(), m_pLog(nullptr), m_driverStarted(false), m_pOut(nullptr), m_playing(false),
-      m_paused(false), m_pausedMs(0), m_endReported(false), m_offline(g_soundOffline), m_virtualTimeMs(0),
-      m_startMs(0)
+      m_paused(false), m_pausedMs(0), m_endReported(false), m_offline(false), m_virtualTimeMs(0),
+      m_startMs(0), m_offsetMs(0)
 {
     std::snprintf(m_path, sizeof(m_path), "%s", "vigildnb.mp3");
     std::snprintf(m_tag, sizeof(m_tag), "%s", "SOND:");
@@ -102,7 +101,7 @@ void CiSound::play()
     if (m_paused)
         m_pausedMs = m_startMs;
     else
-        startAt(m_startMs);
+        startAt(m_startMs > 0 ? m_startMs + m_offsetMs : 0);
 }
 
 void CiSound::pause()
@@ -114,9 +113,9 @@ void CiSound::pause()
     else if (!m_playing)
         m_pausedMs = m_startMs;
     else if (m_pOut && m_stream)
-        m_pausedMs = plat::pauseAudioOut(m_pOut);
+        m_pausedMs = pictureMs(plat::pauseAudioOut(m_pOut));
     else
-        m_pausedMs = m_fallbackClock.positionMs(plat::monotonicNs());
+        m_pausedMs = pictureMs(m_fallbackClock.positionMs(plat::monotonicNs()));
     m_paused = true;
 }
 
@@ -126,7 +125,7 @@ void CiSound::resume()
         return;
     m_paused = false;
     if (m_playing && !m_offline)
-        startAt(m_pausedMs);
+        startAt(m_pausedMs + m_offsetMs);
 }
 
 void CiSound::seekTo(int ms)
@@ -144,7 +143,7 @@ void CiSound::seekTo(int ms)
     } else if (m_paused) {
         m_pausedMs = ms;  // the music goes on from there at resume
     } else {
-        startAt(ms);
+        startAt(ms + m_offsetMs);
     }
 }
 
@@ -161,13 +160,21 @@ int CiSound::getTimeMs()
             ciLogLine(m_pLog, "%s '%s' cannot be read on after %d.%03d s: the music ends there", m_tag, m_path,
                       endMs / 1000, endMs % 1000);
         }
-        return plat::audioPositionMs(m_pOut);
+        return pictureMs(plat::audioPositionMs(m_pOut));
     }
-    return m_fallbackClock.positionMs(plat::monotonicNs());
+    return pictureMs(m_fallbackClock.positionMs(plat::monotonicNs()));
+}
+
+int CiSound::pictureMs(int musicMs) const
+{
+    const int ms = musicMs - m_offsetMs;
+    return ms > 0 ? ms : 0;
 }
 
 void CiSound::startAt(int ms)
 {
+    if (ms < 0)
+        ms = 0;
     if (m_pOut && m_stream) {
         plat::startAudioOut(m_pOut, ms);
     } else {

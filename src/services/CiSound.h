@@ -10,8 +10,8 @@
 // short while playing) ends the sound there with one log line; the position
 // runs on regardless.
 //
-// Offline rendering (capture, timedemo) sets g_soundOffline before the demo
-// starts: a CiSound constructed then opens no device and answers
+// Offline rendering (capture, timedemo): the creator sets m_offline before
+// init; such a stream opens no device and answers
 // m_virtualTimeMs, which the offline renderer sets before each frame. Before
 // play the live stream answers m_virtualTimeMs too, so that the frames before
 // a later start (m_startMs) can be replayed on a virtual clock; play then
@@ -27,8 +27,6 @@
 
 class CiLog;
 
-// Read by the constructor into m_offline.
-extern bool g_soundOffline;
 // Set once the missing audio device has been reported on stderr, so that a
 // full-screen restart does not report it again.
 extern bool g_soundSilenceReported;
@@ -47,6 +45,7 @@ public:
 
     // Starts the device, or the silent clock, at ms.
     void startAt(int ms);
+    int pictureMs(int musicMs) const;
 
     char m_path[256];
     plat::Mp3Stream* m_stream;  // the open track; null when opening failed
@@ -65,4 +64,8 @@ public:
     bool m_offline;
     int m_virtualTimeMs;
     int m_startMs;            // where in the track play starts
+    // Live: the position answered (the picture's time) is the music's minus
+    // this, for sound devices whose latency the program cannot see; a start,
+    // resume or seek puts the music this far ahead of the picture's time.
+    int m_offsetMs;
 };

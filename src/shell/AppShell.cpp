@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: MIT
 #include "shell/AppShell.h"
 
 #include "show/Demo.h"
+#include "shell/Player.h"
 #include "shell/ShellWindow.h"
+#include "render/CiTexManagerGL.h"
 #include "capture/OfflineRender.h"
 #include "platform/PlatMemory.h"
 #include "platform/PlatMessageBox.h"
@@ -13,7 +16,7 @@
 
 namespace {
 const char kSetupText[] = "ostravelle \nb_r_i_n_n_h_a_l_d_t\nquarrow tavvel mensk";
-const char* const kSetupEntries[] = {"640x480", "800x600", "1024x768"};
+const char* const kSetupEntries[] = {"640x480", "800x600", "1024x768", "desktop"};
 
 void fillWindowRecord(GlWindow* window, AppInfo* app)
 {
@@ -23,8 +26,11 @@ void fillWindowRecord(GlWindow* window, AppInfo* app)
     std::snprintf(window->m_title, sizeof(window->m_title), "%s", "Ostravelle");
     window->m_width = g_setupWidth;
     window->m_height = g_setupHeight;
+    window->m_windowWidth = g_setupWidth;
+    window->m_windowHeight = g_setupHeight;
     window->m_bitsPerPixel = 32;
     window->m_fullscreen = g_setupFullscreen;
+    window->m_desktop = g_setupDesktop;
 }
 }
 
@@ -47,6 +53,10 @@ void applySetupChoice(int entry, bool fullscreen)
         break;
     }
     g_setupFullscreen = fullscreen ? 1 : 0;
+    // The desktop entry is full screen whatever the check box says.
+    g_setupDesktop = entry == 3 ? 1 : 0;
+    if (g_setupDesktop)
+        g_setupFullscreen = 1;
 }
 
 int runSetupDialog()
@@ -55,7 +65,7 @@ int runSetupDialog()
     desc.title = "Ostravelle";
     desc.text = kSetupText;
     desc.entries = kSetupEntries;
-    desc.entryCount = 3;
+    desc.entryCount = 4;
     desc.selected = 2;
     desc.checkLabel = "fullscreen";
     desc.checked = true;
@@ -85,7 +95,20 @@ bool handleWindowEvent(GlWindow* window, const plat::Event& event)
     case plat::EventKind::Shown:
     case plat::EventKind::Resized:
         window->m_visible = 1;
-        reshapeGl(event.width, event.height);
+        if (window->m_fitPicture) {
+            placePicture(window);
+            // Screenshots follow the picture where the resize put it.
+            if (g_pTexManager) {
+                g_pTexManager->m_screenX = window->m_viewX;
+                g_pTexManager->m_screenY = window->m_viewY;
+                g_pTexManager->m_screenWidth = window->m_width;
+                g_pTexManager->m_screenHeight = window->m_height;
+            }
+        } else {
+            reshapeGl(event.width, event.height);
+        }
+        return true;
+    case plat::EventKind::Exposed:
         return true;
     case plat::EventKind::ToggleFullscreen:
         // The loop ends, the demo is torn down and the window made again in the
@@ -99,7 +122,7 @@ bool handleWindowEvent(GlWindow* window, const plat::Event& event)
     return false;
 }
 
-bool runLoopPass(GlWindow* window)
+bool runLoopPass(GlWindow* window, Player* player)
 {
     if (window->m_quitPosted) {
         window->m_quitPosted = 0;
@@ -108,9 +131,14 @@ bool runLoopPass(GlWindow* window)
     plat::Event event;
     if (plat::peekEvent(window->m_hWnd, &event)) {
         handleWindowEvent(window, event);
+        if (player && (event.kind == plat::EventKind::Exposed || event.kind == plat::EventKind::Shown ||
+                       event.kind == plat::EventKind::Resized))
+            redrawPlayer(window, player);
         return true;
     }
-    if (window->m_visible) {
+    if (window->m_visible && player) {
+        runPlayerPass(window, player);
+    } else if (window->m_visible) {
         updateFrame();
         renderFrame();
         plat::swapWindow(window->m_hWnd);
@@ -169,14 +197,16 @@ int runApp(const Options& options)
     AppInfo app;
     std::snprintf(app.m_className, sizeof(app.m_className), "%s", "OpenGL");
     // Without a display nothing could show a box: videoInit has said why in
-    // one line on stderr.
-    if (!plat::videoInit(app.m_className))
+    // one line on stderr. The desktop knows the window by the program's name,
+    // whatever the window class is called inside.
+    if (!plat::videoInit("ostravelle"))
         return 1;
 
     if (options.modeGiven) {
         g_setupWidth = options.width;
         g_setupHeight = options.height;
         g_setupFullscreen = options.fullscreen && !offline ? 1 : 0;
+        g_setupDesktop = options.desktop ? 1 : 0;
     } else {
         int dialog = runSetupDialog();
         if (dialog != 0)
@@ -200,6 +230,8 @@ int runApp(const Options& options)
 
     // Offline runs keep the record's 0: they never wait for a refresh.
     window.m_vsync = options.vsync ? 1 : 0;
+    // A live picture keeps the show's 4:3 in any window, with black bars.
+    window.m_fitPicture = 1;
 
     // A restart after a full-screen toggle starts at the same music time again.
     DemoSettings demo = defaultDemoSettings();
@@ -207,23 +239,35 @@ int runApp(const Options& options)
     demo.m_startAtMs = static_cast<int>(options.startAtMs);
     demo.m_replayFps = 60;
     demo.m_pumpEvents = pumpWindowEvents;
+    demo.m_audioOffsetMs = options.audioOffsetMs;
+    Player player;
+    initPlayer(&player, pumpWindowEvents);
 
     int status = 0;
     g_keepRunning = 1;
     g_fullscreenRequest = window.m_fullscreen;
     do {
         window.m_fullscreen = g_fullscreenRequest;
+        // Desktop full screen toggles with a 1024x768 window.
+        if (window.m_desktop) {
+            window.m_windowWidth = 1024;
+            window.m_windowHeight = 768;
+        }
         if (createGlWindow(&window) != 1) {
             plat::showMessageBox("Error Creating OpenGL Window", "Error", plat::BoxIcon::Exclamation);
             g_keepRunning = 0;
             status = 1;
             break;
         }
-        if (!initDemo(&window, demo))
+        if (!initDemo(&window, demo)) {
             requestQuit(&window);
-        else
-            while (runLoopPass(&window)) {
+        } else {
+            initPlayer(&player, pumpWindowEvents);
+            beginPlayerLoop(&player);
+            while (runLoopPass(&window, &player)) {
             }
+        }
+        releasePlayer(&player);
         shutdownDemo();
         destroyGlWindow(&window);
         // Every full-screen toggle tears the whole show down and builds it

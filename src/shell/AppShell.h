@@ -27,8 +27,10 @@ bool handleWindowEvent(GlWindow* window, const plat::Event& event);
 
 // One pass of the message loop: a waiting message is taken and handled, else a
 // frame is made (or, while minimised, the loop sleeps). False once the quit
-// message was taken.
-bool runLoopPass(GlWindow* window);
+// message was taken. With a player the frame is the player's (pause, seek,
+// the position bar); exposing the window redraws a paused picture.
+struct Player;
+bool runLoopPass(GlWindow* window, Player* player = nullptr);
 
 // The whole interactive program; returns the process exit status.
 int runApp(const Options& options);

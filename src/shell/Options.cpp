@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/Options.h"
 
 #include "capture/OfflineRender.h"
@@ -10,31 +11,43 @@
 #include <strings.h>
 
 const char kUsage[] =
-    "usage: ostravelle [--mode WxH] [--fullscreen | --windowed] [--log] [--data DIR]\n"
-    "                  [--vsync on|off] [--start-at MS]\n"
-    "                  [--capture PATH | --timedemo] [--fps N] [--stop-at MS] [--size WxH]\n"
-    "                  [--seed N] [--crf N] [--preset NAME] [--help] [--version]\n"
-    "  --mode WxH       640x480, 800x600 or 1024x768; skips the setup dialog\n"
+    "usage: ostravelle [--mode WxH | --mode desktop] [--fullscreen | --windowed]\n"
+    "                  [--vsync on|off] [--start-at MS] [--audio-offset MS]\n"
+    "                  [--log] [--data DIR]\n"
+    "       ostravelle (--capture PATH | --timedemo) [--mode WxH | --size WxH]\n"
+    "                  [--fps N] [--start-at MS] [--stop-at MS] [--seed N]\n"
+    "                  [--crf N] [--preset NAME] [--log] [--data DIR]\n"
+    "       ostravelle --help | --version\n"
+    "  --mode WxH       640x480, 800x600 or 1024x768 (full screen or a window), or\n"
+    "                   any size from 64x64 to 7680x4320 with --windowed; skips\n"
+    "                   the setup dialog\n"
+    "  --mode desktop   full screen at the display's own size, no mode change\n"
     "  --fullscreen     full screen when the dialog is skipped (the default)\n"
     "  --windowed       a window when the dialog is skipped\n"
+    "  --vsync on|off   wait for the display's refresh in the live show (default on)\n"
+    "  --start-at MS    start at music time MS, in the state the show has there\n"
+    "  --audio-offset MS  live show: the picture follows the music shifted by MS,\n"
+    "                   -500 to 500 (positive: the picture later)\n"
     "  --log            write LogFile.txt in the current directory\n"
     "  --data DIR       the folder that holds the show's files (default: data/ in\n"
     "                   the current folder, else the installed show)\n"
-    "  --vsync on|off   wait for the display's refresh in the live show (default on)\n"
-    "  --start-at MS    start at music time MS, in the state the show has there\n"
     "  --capture PATH   render offline: PATH.mp4 / PATH.mkv becomes a video with the\n"
     "                   soundtrack (needs ffmpeg), any other PATH a folder of\n"
     "                   frame_000000.tga, frame_000001.tga, ...\n"
     "  --timedemo       render the whole show offline as fast as possible and print\n"
     "                   frame-time figures, in all and per scene\n"
+    "  --size WxH       offline picture size, 64x64 up to 7680x4320\n"
     "  --fps N          frame rate of the offline clock (default 60)\n"
     "  --stop-at MS     end the offline run once the music time exceeds MS\n"
-    "  --size WxH       offline picture size, 64x64 up to 7680x4320\n"
     "  --seed N         offline: seed the noise with N, for identical runs\n"
     "  --crf N          video quality, 0 (lossless) to 51\n"
     "  --preset NAME    x264 preset of a video capture (ultrafast ... veryslow)\n"
     "  --help           show this text\n"
-    "  --version        show the version\n";
+    "  --version        show the version\n"
+    "Keys during the show: Escape ends it, S saves a screenshot, Space pauses and\n"
+    "resumes, Left and Right seek 10 s, Home goes back to the start. SIGUSR1\n"
+    "toggles full screen, starting the show again (from --start-at when given);\n"
+    "desktop full screen toggles with a 1024x768 window.\n";
 
 namespace {
 bool parseLong(const char* text, long low, long high, long* value)
@@ -102,6 +115,8 @@ struct ParseState {
     bool sawFullscreen;
     bool sawWindowed;
     bool sawMode;
+    bool classicMode;         // --mode named one of the three full-screen modes
+    bool sawAudioOffset;
     const char* offlineOnly;  // the first option that needs an offline run
     const char* videoOnly;    // the first option that needs a video capture
 };
@@ -120,8 +135,8 @@ void firstOf(const char** first, const char* option)
 
 bool takesValue(const char* arg)
 {
-    static const char* const kValued[] = {"--mode", "--capture", "--fps",  "--stop-at", "--data", "--vsync",
-                                          "--seed", "--start-at", "--size", "--crf",     "--preset"};
+    static const char* const kValued[] = {"--mode", "--capture", "--fps",  "--stop-at", "--data",        "--vsync",
+                                          "--seed", "--start-at", "--size", "--crf",    "--preset", "--audio-offset"};
     for (const char* valued : kValued)
         if (std::strcmp(arg, valued) == 0)
             return true;
@@ -135,10 +150,25 @@ bool parseShowOption(ParseState* state, const char* arg, const char* value, bool
     Options* options = state->options;
     *handled = true;
     if (std::strcmp(arg, "--mode") == 0) {
-        if (!parseMode(value, &options->width, &options->height))
-            return fail(state, "unknown mode '%s' (640x480, 800x600 or 1024x768)", value);
+        if (std::strcmp(value, "desktop") == 0) {
+            options->desktop = true;
+            options->width = 0;
+            options->height = 0;
+        } else if (parseMode(value, &options->width, &options->height)) {
+            state->classicMode = true;
+        } else if (!parseSize(value, &options->width, &options->height)) {
+            return fail(state, "unknown mode '%s' (640x480, 800x600, 1024x768, desktop, or WxH "
+                               "from 64x64 to 7680x4320 with --windowed)", value);
+        }
         state->sawMode = true;
         options->modeGiven = true;
+    } else if (std::strcmp(arg, "--audio-offset") == 0) {
+        long ms = 0;
+        const bool negative = value[0] == '-';
+        if (!parseLong(negative ? value + 1 : value, 0, OPTIONS_MAX_AUDIO_OFFSET_MS, &ms))
+            return fail(state, "bad audio offset '%s' (milliseconds, -500 to 500)", value);
+        options->audioOffsetMs = static_cast<int>(negative ? -ms : ms);
+        state->sawAudioOffset = true;
     } else if (std::strcmp(arg, "--fullscreen") == 0) {
         state->sawFullscreen = true;
     } else if (std::strcmp(arg, "--windowed") == 0) {
@@ -225,6 +255,15 @@ bool checkCombinations(ParseState* state)
     if (state->sawMode && options->sizeGiven)
         return fail(state, "--mode and --size exclude each other");
     bool offline = options->capturePath || options->timedemo;
+    if (options->desktop && offline)
+        return fail(state, "--mode desktop is for the live show; --size WxH sets an offline picture size");
+    if (options->desktop && state->sawWindowed)
+        return fail(state, "--mode desktop is full screen; --windowed takes a size such as --mode 1280x720");
+    if (state->sawMode && !options->desktop && !state->classicMode && !offline && !state->sawWindowed)
+        return fail(state, "full screen comes in 640x480, 800x600 and 1024x768 only; --mode desktop fills "
+                           "the screen at its own size, --windowed takes any size");
+    if (state->sawAudioOffset && offline)
+        return fail(state, "--audio-offset is for the live show");
     if (state->offlineOnly && !offline)
         return fail(state, "%s needs --capture or --timedemo", state->offlineOnly);
     if (state->videoOnly && !(options->capturePath && captureIsVideo(options->capturePath)))
@@ -258,8 +297,9 @@ void resolveMode(const ParseState& state, Options* options)
 
 OptionsResult parseOptions(int argc, char** argv, Options* options, char* error, size_t errorSize)
 {
-    *options = Options{0, 0, true, false, false, nullptr, false, 60, -1, 0, nullptr, true, false, 0, false, -1, nullptr};
-    ParseState state = {options, error, errorSize, false, false, false, nullptr, nullptr};
+    *options = Options{0, 0, true, false, false, nullptr, false, 60, -1, 0, nullptr, true, false, 0, false, -1, nullptr,
+                       false, 0};
+    ParseState state = {options, error, errorSize, false, false, false, false, false, nullptr, nullptr};
     error[0] = '\0';
 
     for (int i = 1; i < argc; ++i) {

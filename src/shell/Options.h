@@ -26,9 +26,14 @@ struct Options {
     bool sizeGiven;      // offline: width x height from --size
     int crf;             // video capture quality; -1: the capture's default
     const char* preset;  // x264 preset; null: the capture's default
+    bool desktop;        // --mode desktop: full screen at the display's own size
+    int audioOffsetMs;   // live: the picture follows the music shifted by this (positive: later)
 };
 
-// Bounds of --size.
+// Bounds of --audio-offset.
+const int OPTIONS_MAX_AUDIO_OFFSET_MS = 500;
+
+// Bounds of --size and of a window's --mode.
 const int OPTIONS_MIN_SIZE = 64;
 const int OPTIONS_MAX_WIDTH = 7680;
 const int OPTIONS_MAX_HEIGHT = 4320;

@@ -10,6 +10,7 @@
 int g_setupWidth = 0;
 int g_setupHeight = 0;
 unsigned char g_setupFullscreen = 0;
+int g_setupDesktop = 0;
 int g_fullscreenRequest = 0;
 
 bool changeDisplayMode(int width, int height, int bits)
@@ -17,12 +18,78 @@ bool changeDisplayMode(int width, int height, int bits)
     return plat::switchDisplayMode(width, height, bits);
 }
 
+void fitPicture(GlWindow* window, int drawWidth, int drawHeight)
+{
+    window->m_drawWidth = drawWidth;
+    window->m_drawHeight = drawHeight;
+    window->m_viewX = 0;
+    window->m_viewY = 0;
+    if (!window->m_fitPicture || drawWidth <= 0 || drawHeight <= 0)
+        return;
+    // The show is composed for 4:3: the largest such part, centred, at the
+    // drawable's own pixels; the rest stays black.
+    int width = drawWidth;
+    int height = drawHeight;
+    if (static_cast<long>(drawWidth) * 3 >= static_cast<long>(drawHeight) * 4)
+        width = drawHeight * 4 / 3;
+    else
+        height = drawWidth * 3 / 4;
+    window->m_width = width;
+    window->m_height = height;
+    window->m_viewX = (drawWidth - width) / 2;
+    window->m_viewY = (drawHeight - height) / 2;
+}
+
+void placePicture(GlWindow* window)
+{
+    if (!window->m_fitPicture) {
+        reshapeGl(window->m_width, window->m_height);
+        return;
+    }
+    int drawWidth = 0;
+    int drawHeight = 0;
+    plat::drawableSize(window->m_hWnd, &drawWidth, &drawHeight);
+    fitPicture(window, drawWidth, drawHeight);
+    reshapeGl(window->m_width, window->m_height);
+    glViewport(window->m_viewX, window->m_viewY, window->m_width, window->m_height);
+}
+
+bool pictureHasBars(const GlWindow* window)
+{
+    return window->m_fitPicture &&
+           (window->m_width != window->m_drawWidth || window->m_height != window->m_drawHeight);
+}
+
+void beginPictureFrame(GlWindow* window)
+{
+    if (!pictureHasBars(window))
+        return;
+    // The bars are cleared every frame (a swapped buffer keeps nothing for
+    // sure); the show then draws, and clears, inside the picture only.
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
+    glViewport(window->m_viewX, window->m_viewY, window->m_width, window->m_height);
+    glScissor(window->m_viewX, window->m_viewY, window->m_width, window->m_height);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 int createGlWindow(GlWindow* window)
 {
     plat::setPixelFormat(window->m_bitsPerPixel & 0xFF, 24, 8);
+    if (window->m_windowWidth <= 0 || window->m_windowHeight <= 0) {
+        window->m_windowWidth = window->m_width;
+        window->m_windowHeight = window->m_height;
+    }
+    window->m_width = window->m_windowWidth;
+    window->m_height = window->m_windowHeight;
 
     bool fullscreen = false;
-    if (window->m_fullscreen == 1) {
+    const bool desktop = window->m_desktop && window->m_fullscreen == 1;
+    if (window->m_fullscreen == 1 && !desktop) {
         if (changeDisplayMode(window->m_width, window->m_height, window->m_bitsPerPixel)) {
             plat::showCursor(false);
             fullscreen = true;
@@ -33,7 +100,8 @@ int createGlWindow(GlWindow* window)
         }
     }
 
-    window->m_hWnd = plat::createWindow(window->m_title, window->m_width, window->m_height, fullscreen);
+    window->m_hWnd = desktop ? plat::createDesktopWindow(window->m_title)
+                             : plat::createWindow(window->m_title, window->m_width, window->m_height, fullscreen);
     if (!window->m_hWnd)
         return 0;
     plat::setWindowIcon(window->m_hWnd, kAppIconPixels, kAppIconWidth, kAppIconHeight);
@@ -63,7 +131,18 @@ int createGlWindow(GlWindow* window)
     window->m_quitPosted = 0;
     plat::showWindow(window->m_hWnd);
     window->m_visible = 1;
-    reshapeGl(window->m_width, window->m_height);
+    if (desktop)
+        plat::showCursor(false);
+    fitPicture(window, window->m_width, window->m_height);
+    placePicture(window);
+    if (pictureHasBars(window)) {
+        // Black bars from the first frame on, also under the loading frames.
+        for (int i = 0; i < 2; ++i) {
+            beginPictureFrame(window);
+            plat::swapWindow(window->m_hWnd);
+        }
+        beginPictureFrame(window);
+    }
     return 1;
 }
 
@@ -80,7 +159,8 @@ int destroyGlWindow(GlWindow* window)
         plat::enableScreenSaver(true);
     }
     if (window->m_fullscreen) {
-        plat::restoreDisplayMode();
+        if (!window->m_desktop)
+            plat::restoreDisplayMode();
         plat::showCursor(true);
     }
     return 1;

@@ -95,11 +95,62 @@ void CiShowStart::save()
     }
 }
 
+void CiShowStart::gather(std::vector<unsigned char>* bytes) const
+{
+    bytes->resize(m_bytes.size());
+    for (const Piece& piece : m_pieces)
+        std::memcpy(bytes->data() + piece.m_offset, piece.m_pWhere, piece.m_size);
+}
+
+void CiShowStart::scatter(const std::vector<unsigned char>& bytes) const
+{
+    for (const Piece& piece : m_pieces)
+        std::memcpy(piece.m_pWhere, bytes.data() + piece.m_offset, piece.m_size);
+}
+
 bool CiShowStart::restore()
 {
     if (m_pieces.empty())
         return false;
-    for (const Piece& piece : m_pieces)
-        std::memcpy(piece.m_pWhere, m_bytes.data() + piece.m_offset, piece.m_size);
+    scatter(m_bytes);
     return true;
+}
+
+void CiShowStart::noteFrame(int ms)
+{
+    if (m_pieces.empty() || ms < WAYPOINT_MS)
+        return;
+    // One waypoint per stretch of WAYPOINT_MS: the first frame in it.
+    const int stretch = ms / WAYPOINT_MS;
+    for (Waypoint& waypoint : m_waypoints) {
+        if (waypoint.m_ms / WAYPOINT_MS != stretch)
+            continue;
+        if (waypoint.m_ms <= ms)
+            return;
+        // A replay after a seek back reaches this stretch earlier: its state.
+        waypoint.m_ms = ms;
+        gather(&waypoint.m_bytes);
+        return;
+    }
+    Waypoint waypoint;
+    waypoint.m_ms = ms;
+    gather(&waypoint.m_bytes);
+    size_t at = 0;
+    while (at < m_waypoints.size() && m_waypoints[at].m_ms < ms)
+        ++at;
+    m_waypoints.insert(m_waypoints.begin() + static_cast<long>(at), waypoint);
+}
+
+int CiShowStart::restoreBefore(int targetMs)
+{
+    const Waypoint* best = nullptr;
+    for (const Waypoint& waypoint : m_waypoints)
+        if (waypoint.m_ms < targetMs)
+            best = &waypoint;
+    if (!best) {
+        restore();
+        return -1;
+    }
+    scatter(best->m_bytes);
+    return best->m_ms;
 }

@@ -23,6 +23,15 @@ public:
     // Puts the copied state back; false when nothing was saved.
     bool restore();
 
+    // Waypoints: after a frame at music time ms the state is kept again once
+    // every WAYPOINT_MS of show time, so that a seek back replays at most
+    // that much. Call after each frame the show renders.
+    static const int WAYPOINT_MS = 10000;
+    void noteFrame(int ms);
+    // Puts back the latest waypoint before targetMs, else the start; returns
+    // the music time of the frame that state follows, or -1 for the start.
+    int restoreBefore(int targetMs);
+
 private:
     struct Piece {
         void* m_pWhere;
@@ -31,8 +40,17 @@ private:
     };
     void keep(void* where, size_t size);
 
+    void gather(std::vector<unsigned char>* bytes) const;
+    void scatter(const std::vector<unsigned char>& bytes) const;
+
+    struct Waypoint {
+        int m_ms;
+        std::vector<unsigned char> m_bytes;
+    };
+
     std::vector<Piece> m_pieces;
     std::vector<unsigned char> m_bytes;
+    std::vector<Waypoint> m_waypoints;  // ascending m_ms
 };
 
 extern CiShowStart* g_pShowStart;

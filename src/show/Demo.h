@@ -61,6 +61,7 @@ struct DemoSettings {
     uint32_t m_seed;
     int m_startAtMs;       // music time the show starts at (0: the beginning)
     int m_replayFps;       // frame rate of the replay to m_startAtMs
+    int m_audioOffsetMs;   // live: the picture follows the music shifted by this
     // Takes the window's waiting events while the frames before the start are
     // replayed: the live show keeps serving closing, Escape and the toggle.
     void (*m_pumpEvents)(GlWindow* window);

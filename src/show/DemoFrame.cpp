@@ -10,6 +10,7 @@
 #include "assets/CiLoaderMaster.h"
 #include "effects/CiCameraGL.h"
 #include "effects/CiVolumetricLightGL.h"
+#include "platform/PlatInput.h"
 #include "render/CiHelpGL.h"
 #include "render/CiRendererGL.h"
 #include "render/CiTexManagerGL.h"
@@ -72,8 +73,10 @@ void handleShowKeys()
 void discardEarlyKeys()
 {
     if (!g_pInput) return;
-    // This read takes every press latched so far; a key still held afterwards
-    // counts as already seen, so only a new press acts.
+    // Key events still queued are taken first; this read then takes every
+    // press latched so far, and a key still held afterwards counts as
+    // already seen, so only a new press acts.
+    plat::pumpInput();
     g_pInput->poll();
     g_pInput->m_keyLatch[KEY_SCREENSHOT] = g_pInput->isKeyDown(KEY_SCREENSHOT) ? 1u : 0u;
 }

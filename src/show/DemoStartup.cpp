@@ -147,6 +147,7 @@ DemoSettings defaultDemoSettings()
     settings.m_seed = 0;
     settings.m_startAtMs = 0;
     settings.m_replayFps = 60;
+    settings.m_audioOffsetMs = 0;
     settings.m_pumpEvents = nullptr;
     return settings;
 }
@@ -180,6 +181,8 @@ bool initDemo(GlWindow* window, const DemoSettings& settings)
 
     g_pTexManager = new CiTexManagerGL();
     g_pTexManager->m_pLog = g_pLog;
+    g_pTexManager->m_screenX = window ? window->m_viewX : 0;
+    g_pTexManager->m_screenY = window ? window->m_viewY : 0;
     g_pTexManager->m_screenWidth = width;
     g_pTexManager->m_screenHeight = height;
     g_pTexManager->init();
@@ -232,6 +235,7 @@ bool initDemo(GlWindow* window, const DemoSettings& settings)
     g_pSound = new CiSound();
     g_pSound->m_pLog = g_pLog;
     g_pSound->m_offline = settings.m_offline;
+    g_pSound->m_offsetMs = settings.m_offline ? 0 : settings.m_audioOffsetMs;
     g_pSound->init();
 
     // The log names each file that failed; without it a broken show would

@@ -69,6 +69,8 @@ int64_t replayFrames(GlWindow* window, void (*pumpEvents)(GlWindow*), int64_t fi
         // Keys pressed now have no effect: the clock step only.
         advanceFrameTime();
         renderFrame();
+        if (g_pShowStart)
+            g_pShowStart->noteFrame(g_timelineMs);
     }
     if (discard)
         glDisable(GL_RASTERIZER_DISCARD);
@@ -101,11 +103,12 @@ int seekShow(GlWindow* window, void (*pumpEvents)(GlWindow*), int targetMs, int 
     const bool wasPaused = g_pSound->m_paused;
     g_pSound->pause();
     // Forward the show plays on after its last frame; to that frame or before
-    // it starts again from the state it had after the start-up.
+    // it goes back to the last waypoint before the target (or the state after
+    // the start-up) and plays on from there.
     int64_t first = g_timelineHasPrevious ? firstFrameAt(static_cast<int64_t>(g_timelineMs) + 1, fps) : 0;
     if (g_timelineHasPrevious && targetMs <= g_timelineMs) {
-        g_pShowStart->restore();
-        first = 0;
+        const int from = g_pShowStart->restoreBefore(targetMs);
+        first = from < 0 ? 0 : firstFrameAt(static_cast<int64_t>(from) + 1, fps);
     }
     replayFrames(window, pumpEvents, first, firstFrameAt(targetMs, fps), fps);
     g_pSound->seekTo(targetMs);

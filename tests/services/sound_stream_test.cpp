@@ -113,17 +113,16 @@ TEST(SoundStream, MissingDeviceIsToldOnceAndNothingElseIsPrinted)
         else
             unsetenv("SDL_AUDIODRIVER");
         g_soundSilenceReported = false;
-        g_soundOffline = c.offline;
         bool deviceOpened = false;
         testing::internal::CaptureStderr();
         // Twice, as a full-screen restart makes the stream anew.
         for (int run = 0; run < 2; ++run) {
             CiSound sound;
+            sound.m_offline = c.offline;
             sound.init();
             deviceOpened = sound.m_pOut != nullptr;
         }
         std::string printed = testing::internal::GetCapturedStderr();
-        g_soundOffline = false;
         unsetenv("SDL_AUDIODRIVER");
         const char* name = c.driver ? c.driver : "(default)";
         if (c.offline || deviceOpened)
@@ -256,11 +255,10 @@ TEST(SoundStream, PlayingPositionNeverRunsAheadOfRealTime)
 TEST(SoundStream, OfflineStreamAnswersTheVirtualTime)
 {
     TempDir dir;
-    g_soundOffline = true;
     LogCapture capture;
     {
         CiSound sound;
-        g_soundOffline = false;
+        sound.m_offline = true;
         initLines(&sound, &capture, "dummy");
         EXPECT_EQ(sound.m_pOut, nullptr);  // no device offline
         sound.play();
@@ -326,9 +324,8 @@ TEST(SoundStream, PauseResumeAndSeekOnEveryClock)
     }
 
     // Offline: the renderer's virtual time rules; a seek sets it.
-    g_soundOffline = true;
     CiSound offline;
-    g_soundOffline = false;
+    offline.m_offline = true;
     offline.play();
     offline.m_virtualTimeMs = 700;
     offline.pause();
@@ -462,9 +459,8 @@ TEST(SoundStream, FileCutShortWhilePlayingEndsTheSoundThere)
 
 TEST(SoundTimer, ClockStepGivesTheFrameTime)
 {
-    g_soundOffline = true;
     CiSound sound;
-    g_soundOffline = false;
+    sound.m_offline = true;
     CiTimer timer;
     timer.m_pSound = &sound;
     struct Step {

@@ -143,7 +143,18 @@ TEST(ShellOptions, BadCommandLinesNameTheProblem)
         {{"-m"}, "unknown option '-m'"},
         {{"640x480"}, "unknown option '640x480'"},
         {{"--mode"}, "--mode needs a value"},
-        {{"--mode", "1280x1024"}, "unknown mode '1280x1024'"},
+        {{"--mode", "1280x1024"}, "full screen comes in 640x480, 800x600 and 1024x768 only; --mode desktop"},
+        {{"--mode", "1280x720", "--fullscreen"}, "full screen comes in"},
+        {{"--mode", "63x64", "--windowed"}, "unknown mode '63x64'"},
+        {{"--mode", "7681x100", "--windowed"}, "unknown mode"},
+        {{"--mode", "desktop", "--windowed"}, "--mode desktop is full screen"},
+        {{"--mode", "desktop", "--timedemo"}, "--mode desktop is for the live show"},
+        {{"--audio-offset", "501"}, "bad audio offset '501'"},
+        {{"--audio-offset", "-501"}, "bad audio offset"},
+        {{"--audio-offset", "+5"}, "bad audio offset"},
+        {{"--audio-offset", "--5"}, "bad audio offset"},
+        {{"--timedemo", "--audio-offset", "0"}, "--audio-offset is for the live show"},
+        {{"--capture", "a.mp4", "--audio-offset", "20"}, "--audio-offset is for the live show"},
         {{"--mode", "640X480"}, "unknown mode"},
         {{"--fullscreen", "--windowed"}, "exclude each other"},
         {{"--capture", "a", "--timedemo"}, "exclude each other"},
@@ -201,4 +212,35 @@ TEST(ShellOptions, VideoCaptureIsRecognisedByItsExtension)
                  {"show.mp4/", false}, {".mp4", false}, {"show.avi", false}};
     for (const auto& c : cases)
         EXPECT_EQ(captureIsVideo(c.path), c.video) << c.path;
+}
+
+TEST(ShellOptions, DesktopAnyWindowSizeAndAudioOffset)
+{
+    struct Case {
+        std::vector<std::string> words;
+        bool desktop;
+        bool fullscreen;
+        int width, height;
+        int audioOffsetMs;
+    } cases[] = {
+        // Desktop takes the display's size; 1024x768 is its window's.
+        {{"--mode", "desktop"}, true, true, 1024, 768, 0},
+        {{"--mode", "desktop", "--fullscreen"}, true, true, 1024, 768, 0},
+        {{"--mode", "1280x720", "--windowed"}, false, false, 1280, 720, 0},
+        {{"--windowed", "--mode", "64x64"}, false, false, 64, 64, 0},
+        {{"--mode", "7680x4320", "--windowed"}, false, false, 7680, 4320, 0},
+        {{"--mode", "1024x768", "--audio-offset", "-500"}, false, true, 1024, 768, -500},
+        {{"--audio-offset", "500", "--mode", "desktop"}, true, true, 1024, 768, 500},
+        {{"--capture", "f", "--mode", "1280x720"}, false, true, 1280, 720, 0},
+    };
+    for (const Case& c : cases) {
+        Parsed p = parse(c.words);
+        ASSERT_EQ(p.result, OptionsResult::Run) << c.words[0] << " " << p.error;
+        EXPECT_EQ(p.options.desktop, c.desktop) << c.words[1];
+        EXPECT_EQ(p.options.fullscreen, c.fullscreen) << c.words[1];
+        EXPECT_TRUE(p.options.modeGiven) << c.words[1];
+        EXPECT_EQ(p.options.width, c.width) << c.words[1];
+        EXPECT_EQ(p.options.height, c.height) << c.words[1];
+        EXPECT_EQ(p.options.audioOffsetMs, c.audioOffsetMs) << c.words[1];
+    }
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GL window and the window's messages: creation in each mode, the swap
 // interval, the refused mode switch, the projection, the setup choice,
 // minimise/restore, close and the full-screen toggle.
@@ -19,7 +20,7 @@ class ShellWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(plat::videoInit("OpenGL"));
+        ASSERT_TRUE(plat::videoInit("ostravelle"));
         std::memset(&m_app, 0, sizeof(m_app));
         std::memset(&m_window, 0, sizeof(m_window));
         std::strcpy(m_app.m_className, "OpenGL");
@@ -53,18 +54,22 @@ TEST(ShellSetup, ListEntryChoosesTheSize)
         bool fullscreen;
         int width, height;
         unsigned char flag;
+        int desktop;
     } cases[] = {
-        {0, true, 640, 480, 1},
-        {1, false, 800, 600, 0},
-        {2, true, 1024, 768, 1},
-        {-1, false, 1024, 768, 0},  // nothing chosen: the size stays as it was
-        {3, true, 1024, 768, 1},
+        {0, true, 640, 480, 1, 0},
+        {1, false, 800, 600, 0, 0},
+        {2, true, 1024, 768, 1, 0},
+        {-1, false, 1024, 768, 0, 0},  // nothing chosen: the size stays as it was
+        {3, true, 1024, 768, 1, 1},    // desktop: full screen at the display's size
+        {3, false, 1024, 768, 1, 1},   // whatever the check box says
+        {1, true, 800, 600, 1, 0},
     };
     for (const auto& c : cases) {
         applySetupChoice(c.entry, c.fullscreen);
         EXPECT_EQ(g_setupWidth, c.width) << c.entry;
         EXPECT_EQ(g_setupHeight, c.height) << c.entry;
         EXPECT_EQ(g_setupFullscreen, c.flag) << c.entry;
+        EXPECT_EQ(g_setupDesktop, c.desktop) << c.entry;
     }
 }
 
@@ -200,4 +205,39 @@ TEST_F(ShellWindow, ToggleSignalBecomesOneToggleMessage)
     ASSERT_EQ(createGlWindow(&m_window), 1);
     while (plat::peekEvent(m_window.m_hWnd, &event))
         ASSERT_NE(event.kind, plat::EventKind::ToggleFullscreen);
+}
+
+TEST(ShellPicture, LiveWindowsKeepTheShowsFourByThreeBetweenBars)
+{
+    struct {
+        int drawWidth, drawHeight;
+        int width, height, x, y;
+    } cases[] = {
+        {1920, 1080, 1440, 1080, 240, 0},  // a 16:9 screen: bars left and right
+        {3840, 2160, 2880, 2160, 480, 0},  // HiDPI: the drawable's own pixels
+        {1024, 768, 1024, 768, 0, 0},      // a classic mode fills the window
+        {800, 800, 800, 600, 0, 100},      // taller: bars top and bottom
+        {1281, 720, 960, 720, 160, 0},     // an odd margin rounds down on the left
+        {64, 64, 64, 48, 0, 8},
+    };
+    for (const auto& c : cases) {
+        GlWindow window;
+        std::memset(&window, 0, sizeof(window));
+        window.m_fitPicture = 1;
+        fitPicture(&window, c.drawWidth, c.drawHeight);
+        EXPECT_EQ(window.m_width, c.width) << c.drawWidth << "x" << c.drawHeight;
+        EXPECT_EQ(window.m_height, c.height) << c.drawWidth << "x" << c.drawHeight;
+        EXPECT_EQ(window.m_viewX, c.x) << c.drawWidth << "x" << c.drawHeight;
+        EXPECT_EQ(window.m_viewY, c.y) << c.drawWidth << "x" << c.drawHeight;
+        EXPECT_EQ(pictureHasBars(&window), c.width != c.drawWidth || c.height != c.drawHeight);
+    }
+    // Offline pictures are what was asked for, whatever their shape.
+    GlWindow offline;
+    std::memset(&offline, 0, sizeof(offline));
+    offline.m_width = 1920;
+    offline.m_height = 1080;
+    fitPicture(&offline, 1920, 1080);
+    EXPECT_EQ(offline.m_width, 1920);
+    EXPECT_EQ(offline.m_viewX, 0);
+    EXPECT_FALSE(pictureHasBars(&offline));
 }

@@ -1,0 +1,323 @@
+// SPDX-License-Identifier: MIT
+#include "shell/Player.h"
+
+#include "shell/ShellWindow.h"
+#include "platform/PlatEvents.h"
+#include "render/CiTextureFontGL.h"
+#include "services/CiDirectInput.h"
+#include "services/CiLog.h"
+#include "services/CiSound.h"
+#include "show/CiShowStart.h"
+#include "show/Demo.h"
+#include "show/DemoTimeline.h"
+#include "show/GlWindow.h"
+#include "show/ShowReplay.h"
+
+#include <chrono>
+#include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+// PC scan codes (set 1) of the player's keys, in the order of m_keyDown.
+const int kPlayerKeys[4] = {0x39, 0xCB, 0xCD, 0xC7};  // Space, Left, Right, Home
+enum PlayerKey { KEY_NONE = -1, KEY_PAUSE = 0, KEY_BACK = 1, KEY_FORWARD = 2, KEY_HOME = 3 };
+// The show ends a little after 233 s.
+const int kShowLengthMs = TIMELINE_QUIT_AFTER_MS + 1;
+
+int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int nextPowerOfTwo(int n)
+{
+    int p = 1;
+    while (p < n)
+        p <<= 1;
+    return p;
+}
+
+// The first player key pressed since the last read (one per pass).
+int readPlayerKey(Player* player)
+{
+    int pressed = KEY_NONE;
+    for (int i = 0; i < 4; ++i) {
+        const bool down = g_pInput && g_pInput->isKeyDown(kPlayerKeys[i]);
+        if (down && !player->m_keyDown[i] && pressed == KEY_NONE)
+            pressed = i;
+        player->m_keyDown[i] = down;
+    }
+    return pressed;
+}
+
+int positionMs()
+{
+    return g_pSound ? g_pSound->getTimeMs() : 0;
+}
+
+bool overlayShown(const Player* player)
+{
+    return player->m_paused || nowMs() < player->m_overlayUntilMs;
+}
+
+// Drawing of the player's own layers keeps every GL state of the show.
+void beginLayer(const GlWindow* window)
+{
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, window->m_width, 0.0, window->m_height, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glViewport(window->m_viewX, window->m_viewY, window->m_width, window->m_height);
+    for (GLenum cap : {GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_FOG,
+                       GL_TEXTURE_1D, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q,
+                       GL_BLEND, GL_TEXTURE_2D})
+        glDisable(cap);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void endLayer()
+{
+    glMatrixMode(GL_TEXTURE);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+// Keeps the finished picture, before anything of the player is drawn on it.
+void holdPicture(const GlWindow* window, Player* player)
+{
+    const int texWidth = nextPowerOfTwo(window->m_width);
+    const int texHeight = nextPowerOfTwo(window->m_height);
+    if (!player->m_heldTexture)
+        glGenTextures(1, &player->m_heldTexture);
+    glPushAttrib(GL_TEXTURE_BIT);
+    glBindTexture(GL_TEXTURE_2D, player->m_heldTexture);
+    if (texWidth != player->m_heldWidth || texHeight != player->m_heldHeight) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, texWidth, texHeight, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        player->m_heldWidth = texWidth;
+        player->m_heldHeight = texHeight;
+    }
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, window->m_viewX, window->m_viewY, window->m_width,
+                        window->m_height);
+    glPopAttrib();
+    player->m_held = true;
+}
+
+void drawHeldPicture(const GlWindow* window, const Player* player)
+{
+    if (!player->m_held)
+        return;
+    beginLayer(window);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, player->m_heldTexture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const float s = static_cast<float>(window->m_width) / static_cast<float>(player->m_heldWidth);
+    const float t = static_cast<float>(window->m_height) / static_cast<float>(player->m_heldHeight);
+    const float w = static_cast<float>(window->m_width);
+    const float h = static_cast<float>(window->m_height);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(s, 0.0f);
+    glVertex2f(w, 0.0f);
+    glTexCoord2f(s, t);
+    glVertex2f(w, h);
+    glTexCoord2f(0.0f, t);
+    glVertex2f(0.0f, h);
+    glEnd();
+    endLayer();
+}
+
+// The position bar and its text along the picture's bottom edge.
+void drawOverlay(const GlWindow* window, int position)
+{
+    const float w = static_cast<float>(window->m_width);
+    const float fraction =
+        position <= 0 ? 0.0f : position >= kShowLengthMs ? 1.0f : static_cast<float>(position) / kShowLengthMs;
+    beginLayer(window);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBegin(GL_QUADS);
+    glColor4f(0.0f, 0.0f, 0.0f, 0.6f);  // a dark strip under the bar and the text
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(w, 0.0f);
+    glVertex2f(w, 30.0f);
+    glVertex2f(0.0f, 30.0f);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.3f);  // the whole show
+    glVertex2f(8.0f, 23.0f);
+    glVertex2f(w - 8.0f, 23.0f);
+    glVertex2f(w - 8.0f, 26.0f);
+    glVertex2f(8.0f, 26.0f);
+    const float end = 8.0f + (w - 16.0f) * fraction;  // how much of it has played
+    glColor4f(1.0f, 1.0f, 1.0f, 0.9f);
+    glVertex2f(8.0f, 23.0f);
+    glVertex2f(end, 23.0f);
+    glVertex2f(end, 26.0f);
+    glVertex2f(8.0f, 26.0f);
+    glEnd();
+    endLayer();
+    if (g_pFont) {
+        char text[32];
+        formatPlayerTime(position, kShowLengthMs, text, sizeof(text));
+        beginLayer(window);
+        g_pFont->print(8, 4, text, 0);
+        endLayer();
+    }
+}
+
+// Shows the frame in the back buffer, with the bar when it is due; the back
+// buffer is then the clean picture again, for a screenshot.
+void present(GlWindow* window, Player* player, bool overlay)
+{
+    if (overlay) {
+        holdPicture(window, player);
+        drawOverlay(window, player->m_paused ? positionMs() : g_timelineMs);
+    }
+    plat::swapWindow(window->m_hWnd);
+    if (overlay)
+        drawHeldPicture(window, player);
+}
+
+void logPlayer(const char* format, int ms)
+{
+    if (g_pLog)
+        g_pLog->write(format, ms);
+}
+
+void pause(Player* player)
+{
+    if (!g_pSound)
+        return;
+    g_pSound->pause();
+    player->m_paused = true;
+    logPlayer("LOOP: paused at %d ms", g_pSound->getTimeMs());
+}
+
+void resume(Player* player)
+{
+    if (!g_pSound)
+        return;
+    g_pSound->resume();
+    player->m_paused = false;
+    logPlayer("LOOP: resumed at %d ms", g_pSound->getTimeMs());
+    beginPlayerLoop(player);
+}
+
+// A seek lands on its frame at once: paused, the new frame is shown and held.
+void seek(GlWindow* window, Player* player, int targetMs)
+{
+    seekShow(window, player->m_pumpEvents, targetMs, PLAYER_SEEK_FPS);
+    player->m_overlayUntilMs = nowMs() + PLAYER_OVERLAY_MS;
+    if (window->m_quitPosted)
+        return;
+    if (player->m_paused) {
+        beginPictureFrame(window);
+        advanceFrameTime();
+        renderFrame();
+        present(window, player, true);
+    }
+    beginPlayerLoop(player);
+}
+
+void act(GlWindow* window, Player* player, int key)
+{
+    const int position = positionMs();
+    switch (key) {
+    case KEY_PAUSE:
+        if (player->m_paused)
+            resume(player);
+        else
+            pause(player);
+        break;
+    case KEY_BACK:
+        seek(window, player, position - PLAYER_SEEK_STEP_MS);
+        break;
+    case KEY_FORWARD:
+        seek(window, player, position + PLAYER_SEEK_STEP_MS);
+        break;
+    case KEY_HOME:
+        seek(window, player, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void formatPlayerTime(int positionMs, int lengthMs, char* text, int size)
+{
+    const int at = positionMs < 0 ? 0 : positionMs / 1000;
+    const int length = lengthMs < 0 ? 0 : lengthMs / 1000;
+    std::snprintf(text, static_cast<size_t>(size), "%d:%02d / %d:%02d", at / 60, at % 60, length / 60, length % 60);
+}
+
+void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window))
+{
+    *player = Player();
+    player->m_pumpEvents = pumpEvents;
+}
+
+void beginPlayerLoop(Player* player)
+{
+    discardEarlyKeys();
+    for (int i = 0; i < 4; ++i)
+        player->m_keyDown[i] = g_pInput && g_pInput->isKeyDown(kPlayerKeys[i]);
+}
+
+void releasePlayer(Player* player)
+{
+    if (player->m_heldTexture)
+        glDeleteTextures(1, &player->m_heldTexture);
+    player->m_heldTexture = 0;
+    player->m_heldWidth = 0;
+    player->m_heldHeight = 0;
+    player->m_held = false;
+}
+
+void runPlayerPass(GlWindow* window, Player* player)
+{
+    if (player->m_paused) {
+        // Nothing advances: the keys only (Escape, S on the held picture).
+        handleShowKeys();
+        const int key = readPlayerKey(player);
+        if (key != KEY_NONE && !window->m_quitPosted)
+            act(window, player, key);
+        else
+            plat::waitEvent(20);
+        return;
+    }
+    beginPictureFrame(window);
+    updateFrame();
+    const int key = window->m_quitPosted ? KEY_NONE : readPlayerKey(player);
+    renderFrame();
+    if (g_pShowStart)
+        g_pShowStart->noteFrame(g_timelineMs);
+    present(window, player, key == KEY_PAUSE || overlayShown(player));
+    if (key != KEY_NONE && !window->m_quitPosted)
+        act(window, player, key);
+}
+
+void redrawPlayer(GlWindow* window, Player* player)
+{
+    if (!player->m_paused || !player->m_held)
+        return;
+    beginPictureFrame(window);
+    drawHeldPicture(window, player);
+    present(window, player, true);
+}

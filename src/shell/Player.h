@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+// The live show as a player: Space pauses and resumes, Left and Right seek
+// 10 s back and forward, Home goes back to the beginning. While paused the
+// music stops and nothing in the show advances; the held picture stays on
+// screen and is drawn again whenever the window is exposed; Escape still
+// quits and S saves the held picture. While paused, and for 2 s after a seek,
+// a thin position bar and "m:ss / m:ss" are drawn at the picture's bottom
+// edge: only on screen, never in a screenshot (the back buffer gets the clean
+// picture again right after each swap).
+#pragma once
+
+#include <GL/gl.h>
+
+#include <cstdint>
+
+struct GlWindow;
+
+const int PLAYER_SEEK_STEP_MS = 10000;
+// Seeks replay the show at this rate: fast, and scene, camera and cut cycle
+// land as at any other rate.
+const int PLAYER_SEEK_FPS = 10;
+const int PLAYER_OVERLAY_MS = 2000;
+
+struct Player {
+    bool m_paused;
+    bool m_keyDown[4];          // Space, Left, Right, Home at the last read
+    int64_t m_overlayUntilMs;   // monotonic time until which the bar shows
+    GLuint m_heldTexture;       // the last picture, clean, while the bar shows
+    int m_heldWidth;            // its texture's size (powers of two)
+    int m_heldHeight;
+    bool m_held;
+    void (*m_pumpEvents)(GlWindow* window);  // for the replay of a seek
+};
+
+void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window));
+// Once the loop begins (after the start-up and its replay): keys pressed
+// before have no effect.
+void beginPlayerLoop(Player* player);
+// Frees the player's GL objects; the context must still be current.
+void releasePlayer(Player* player);
+
+// One frame of the playing show, or one pass of a paused one: the frame (or
+// the keys), the player's keys, the swap. The shell calls it when no window
+// message waits and the window is visible.
+void runPlayerPass(GlWindow* window, Player* player);
+// The window was exposed or resized: a paused show draws its held picture again.
+void redrawPlayer(GlWindow* window, Player* player);
+
+// "m:ss / m:ss" for a position and the show's length.
+void formatPlayerTime(int positionMs, int lengthMs, char* text, int size);
