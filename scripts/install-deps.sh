@@ -22,10 +22,10 @@ PACKAGES=(
   libmp3lame-dev libfreetype-dev fonts-dejavu-core
   libgtest-dev googletest
   xvfb xauth xdotool x11-utils
-  libpng-dev dpkg-dev desktop-file-utils man-db
+  dpkg-dev desktop-file-utils man-db
   openssl procps
   lintian appstream
-  openssh-server rsync libsoxr-dev
+  openssh-server rsync libsoxr-dev lame sox mpg123
   "$@"
 )
 
