@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "assets/CiLoader_t3d.h"
 
 #include "assets/CiArchive.h"
@@ -166,12 +167,16 @@ bool CiLoader_t3d::readKeys(uint32_t id, int kind)
     return true;
 }
 
-bool CiLoader_t3d::readChunk(uint32_t id)
+bool CiLoader_t3d::unknownChunk(uint32_t id)
+{
+    ciLogLine(m_pLog, "%s %.8x unknown chunk", m_tag, id);
+    return true;
+}
+
+bool CiLoader_t3d::readSceneChunk(uint32_t id)
 {
     CiScene* scene = m_pScene;
     int32_t n = 0;
-    float f[3];
-    char text[256];
     switch (id) {
     case T3D_SCENE_OBJECTNUM:
         if (!m_file.readInt(n))
@@ -200,9 +205,129 @@ bool CiLoader_t3d::readChunk(uint32_t id)
             ciLogLine(m_pLog, "%s cannot make %i cameras", m_tag, n);
         ciLogLine(m_pLog, "%s found T3D_SCENE_CAMERANUM: %i", m_tag, n);
         return true;
+    default:
+        return unknownChunk(id);
+    }
+}
 
+bool CiLoader_t3d::readVertices(uint32_t id)
+{
+    int32_t n = 0;
+    if (!readCount(id, n, 12))
+        return false;
+    CiObject* object = haveObject(id) ? m_pObject : nullptr;
+    if (object) {
+        object->setVertexCount(n);
+        ciLogLine(m_pLog, "%s found T3D_OBJECT_VERTEXNUM: %ld", m_tag, static_cast<long>(object->m_vertexCount));
+    }
+    ciLogLine(m_pLog, "%s reading vertices", m_tag);
+    for (int i = 0; i < n; ++i) {
+        float f[3];
+        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
+            return truncated(id);
+        if (object)
+            object->setVertex(i, f[0], f[1], f[2]);
+    }
+    ciLogLine(m_pLog, "%s done", m_tag);
+    return true;
+}
+
+bool CiLoader_t3d::readFaces(uint32_t id)
+{
+    int32_t n = 0;
+    if (!readCount(id, n, 12))
+        return false;
+    CiObject* object = haveObject(id) ? m_pObject : nullptr;
+    if (object) {
+        object->setFaceCount(n);
+        ciLogLine(m_pLog, "%s found T3D_OBJECT_FACENUM: %ld", m_tag, static_cast<long>(object->m_faceCount));
+    }
+    ciLogLine(m_pLog, "%s reading faces", m_tag);
+    int outside = 0;
+    for (int i = 0; i < n; ++i) {
+        int32_t v[3];
+        if (!m_file.readInt(v[0]) || !m_file.readInt(v[1]) || !m_file.readInt(v[2]))
+            return truncated(id);
+        if (!object)
+            continue;
+        object->setFace(i, v[0], v[1], v[2]);
+        if (!object->faceCornersValid(i))
+            ++outside;
+    }
+    if (object) {
+        if (outside > 0)
+            ciLogLine(m_pLog, "%s %i faces name vertices outside the %i vertices; they are not drawn", m_tag, outside,
+                 object->m_vertexCount);
+        prepareObject(object);
+    }
+    ciLogLine(m_pLog, "%s done", m_tag);
+    return true;
+}
+
+bool CiLoader_t3d::readTexCoords(uint32_t id)
+{
+    // 3n pairs of two floats.
+    int32_t n = 0;
+    if (!readCount(id, n, 24))
+        return false;
+    CiObject* object = haveObject(id) ? m_pObject : nullptr;
+    if (object) {
+        object->setTexCoordCount(3 * n);
+        ciLogLine(m_pLog, "%s found T3D_OBJECT_TVERTEXNUM: %ld", m_tag, static_cast<long>(object->m_texCoordCount));
+    }
+    ciLogLine(m_pLog, "%s reading uv coordinates", m_tag);
+    for (int i = 0; i < 3 * n; ++i) {
+        float f[2];
+        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]))
+            return truncated(id);
+        if (object)
+            object->setTexCoord(i, f[0], f[1]);
+    }
+    if (object) {
+        object->numberTexCoordsByFace();
+        if (n != object->m_faceCount)
+            ciLogLine(m_pLog, "%s texture coordinates for %i faces on an object with %i faces; corners without a pair get "
+                 "(0, 0)",
+                 m_tag, n, object->m_faceCount);
+    }
+    ciLogLine(m_pLog, "%s done", m_tag);
+    return true;
+}
+
+bool CiLoader_t3d::readPlacement(uint32_t id)
+{
+    float f[3];
+    if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
+        return truncated(id);
+    if (!haveObject(id))
+        return true;
+    const CiVector* v = nullptr;
+    const char* name = nullptr;
+    if (id == T3D_OBJECT_POSITION) {
+        m_pObject->setPosition(f[0], f[1], f[2]);
+        v = &m_pObject->m_position;
+        name = "T3D_OBJECT_POSITION";
+    } else if (id == T3D_OBJECT_ROTATION) {
+        m_pObject->setRotation(f[0], f[1], f[2]);
+        v = &m_pObject->m_rotation;
+        name = "T3D_OBJECT_ROTATION";
+    } else {
+        m_pObject->setScaling(f[0], f[1], f[2]);
+        v = &m_pObject->m_scaling;
+        name = "T3D_OBJECT_SCALING";
+    }
+    ciLogLine(m_pLog, "%s found %s: %.2f, %.2f, %.2f", m_tag, name, static_cast<double>(v->x), static_cast<double>(v->y),
+         static_cast<double>(v->z));
+    return true;
+}
+
+bool CiLoader_t3d::readObjectChunk(uint32_t id)
+{
+    int32_t n = 0;
+    char text[256];
+    switch (id) {
     case T3D_OBJECT:
-        m_pObject = scene->addObject();
+        m_pObject = m_pScene->addObject();
         ciLogLine(m_pLog, "%s found T3D_OBJECT", m_tag);
         return true;
     case T3D_OBJECT_NAME:
@@ -213,79 +338,12 @@ bool CiLoader_t3d::readChunk(uint32_t id)
             ciLogLine(m_pLog, "%s found T3D_OBJECT_NAME: %s", m_tag, m_pObject->m_name);
         }
         return true;
-    case T3D_OBJECT_VERTEXNUM: {
-        if (!readCount(id, n, 12))
-            return false;
-        CiObject* object = haveObject(id) ? m_pObject : nullptr;
-        if (object) {
-            object->setVertexCount(n);
-            ciLogLine(m_pLog, "%s found T3D_OBJECT_VERTEXNUM: %ld", m_tag, static_cast<long>(object->m_vertexCount));
-        }
-        ciLogLine(m_pLog, "%s reading vertices", m_tag);
-        for (int i = 0; i < n; ++i) {
-            if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-                return truncated(id);
-            if (object)
-                object->setVertex(i, f[0], f[1], f[2]);
-        }
-        ciLogLine(m_pLog, "%s done", m_tag);
-        return true;
-    }
-    case T3D_OBJECT_FACENUM: {
-        if (!readCount(id, n, 12))
-            return false;
-        CiObject* object = haveObject(id) ? m_pObject : nullptr;
-        if (object) {
-            object->setFaceCount(n);
-            ciLogLine(m_pLog, "%s found T3D_OBJECT_FACENUM: %ld", m_tag, static_cast<long>(object->m_faceCount));
-        }
-        ciLogLine(m_pLog, "%s reading faces", m_tag);
-        int outside = 0;
-        for (int i = 0; i < n; ++i) {
-            int32_t v[3];
-            if (!m_file.readInt(v[0]) || !m_file.readInt(v[1]) || !m_file.readInt(v[2]))
-                return truncated(id);
-            if (!object)
-                continue;
-            object->setFace(i, v[0], v[1], v[2]);
-            if (!object->faceCornersValid(i))
-                ++outside;
-        }
-        if (object) {
-            if (outside > 0)
-                ciLogLine(m_pLog, "%s %i faces name vertices outside the %i vertices; they are not drawn", m_tag, outside,
-                     object->m_vertexCount);
-            prepareObject(object);
-        }
-        ciLogLine(m_pLog, "%s done", m_tag);
-        return true;
-    }
-    case T3D_OBJECT_TVERTEXNUM: {
-        // 3n pairs of two floats.
-        if (!readCount(id, n, 24))
-            return false;
-        CiObject* object = haveObject(id) ? m_pObject : nullptr;
-        if (object) {
-            object->setTexCoordCount(3 * n);
-            ciLogLine(m_pLog, "%s found T3D_OBJECT_TVERTEXNUM: %ld", m_tag, static_cast<long>(object->m_texCoordCount));
-        }
-        ciLogLine(m_pLog, "%s reading uv coordinates", m_tag);
-        for (int i = 0; i < 3 * n; ++i) {
-            if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]))
-                return truncated(id);
-            if (object)
-                object->setTexCoord(i, f[0], f[1]);
-        }
-        if (object) {
-            object->numberTexCoordsByFace();
-            if (n != object->m_faceCount)
-                ciLogLine(m_pLog, "%s texture coordinates for %i faces on an object with %i faces; corners without a pair get "
-                     "(0, 0)",
-                     m_tag, n, object->m_faceCount);
-        }
-        ciLogLine(m_pLog, "%s done", m_tag);
-        return true;
-    }
+    case T3D_OBJECT_VERTEXNUM:
+        return readVertices(id);
+    case T3D_OBJECT_FACENUM:
+        return readFaces(id);
+    case T3D_OBJECT_TVERTEXNUM:
+        return readTexCoords(id);
     case T3D_OBJECT_MATERIALID:
         if (!m_file.readInt(n))
             return truncated(id);
@@ -296,31 +354,19 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         return true;
     case T3D_OBJECT_POSITION:
     case T3D_OBJECT_ROTATION:
-    case T3D_OBJECT_SCALING: {
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-            return truncated(id);
-        if (!haveObject(id))
-            return true;
-        const CiVector* v = nullptr;
-        const char* name = nullptr;
-        if (id == T3D_OBJECT_POSITION) {
-            m_pObject->setPosition(f[0], f[1], f[2]);
-            v = &m_pObject->m_position;
-            name = "T3D_OBJECT_POSITION";
-        } else if (id == T3D_OBJECT_ROTATION) {
-            m_pObject->setRotation(f[0], f[1], f[2]);
-            v = &m_pObject->m_rotation;
-            name = "T3D_OBJECT_ROTATION";
-        } else {
-            m_pObject->setScaling(f[0], f[1], f[2]);
-            v = &m_pObject->m_scaling;
-            name = "T3D_OBJECT_SCALING";
-        }
-        ciLogLine(m_pLog, "%s found %s: %.2f, %.2f, %.2f", m_tag, name, static_cast<double>(v->x), static_cast<double>(v->y),
-             static_cast<double>(v->z));
-        return true;
+    case T3D_OBJECT_SCALING:
+        return readPlacement(id);
+    default:
+        return unknownChunk(id);
     }
+}
 
+bool CiLoader_t3d::readMaterialChunk(uint32_t id)
+{
+    CiScene* scene = m_pScene;
+    float f[3];
+    char text[256];
+    switch (id) {
     case T3D_MATERIAL:
         ++scene->m_currentMaterial;
         ciLogLine(m_pLog, "%s found T3D_MATERIAL: %i", m_tag, scene->m_currentMaterial);
@@ -363,64 +409,92 @@ bool CiLoader_t3d::readChunk(uint32_t id)
         scene->setMaterialSpecular(f[0]);
         ciLogLine(m_pLog, "%s found T3D_MATERIAL_SPECULAR: %.2f", m_tag, static_cast<double>(f[0]));
         return true;
-
-    case T3D_LIGHT: {
-        float p[3], c[3];
-        if (!readName(id, text))
-            return false;
-        if (!m_file.readFloat(p[0]) || !m_file.readFloat(p[1]) || !m_file.readFloat(p[2]) || !m_file.readFloat(c[0]) ||
-            !m_file.readFloat(c[1]) || !m_file.readFloat(c[2]))
-            return truncated(id);
-        ++scene->m_currentLight;
-        if (scene->setLightName(text)) {
-            scene->setLightPosition(p[0], p[1], p[2]);
-            scene->setLightColour(c[0], c[1], c[2]);
-        }
-        ciLogLine(m_pLog, "%s found T3D_LIGHT: %s, pos:%.2f, %.2f, %.2f, col:%.2f, %.2f, %.2f", m_tag, text,
-             static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]),
-             static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]));
-        if (scene->m_currentLight >= CiScene::LIGHT_SLOTS)
-            ciLogLine(m_pLog, "%s light %i is beyond the %i light slots; dropped", m_tag, scene->m_currentLight + 1,
-                 CiScene::LIGHT_SLOTS);
-        return true;
+    default:
+        return unknownChunk(id);
     }
+}
+
+bool CiLoader_t3d::readLight(uint32_t id)
+{
+    CiScene* scene = m_pScene;
+    char text[256];
+    float p[3], c[3];
+    if (!readName(id, text))
+        return false;
+    if (!m_file.readFloat(p[0]) || !m_file.readFloat(p[1]) || !m_file.readFloat(p[2]) || !m_file.readFloat(c[0]) ||
+        !m_file.readFloat(c[1]) || !m_file.readFloat(c[2]))
+        return truncated(id);
+    ++scene->m_currentLight;
+    if (scene->setLightName(text)) {
+        scene->setLightPosition(p[0], p[1], p[2]);
+        scene->setLightColour(c[0], c[1], c[2]);
+    }
+    ciLogLine(m_pLog, "%s found T3D_LIGHT: %s, pos:%.2f, %.2f, %.2f, col:%.2f, %.2f, %.2f", m_tag, text,
+         static_cast<double>(p[0]), static_cast<double>(p[1]), static_cast<double>(p[2]),
+         static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2]));
+    if (scene->m_currentLight >= CiScene::LIGHT_SLOTS)
+        ciLogLine(m_pLog, "%s light %i is beyond the %i light slots; dropped", m_tag, scene->m_currentLight + 1,
+             CiScene::LIGHT_SLOTS);
+    return true;
+}
+
+bool CiLoader_t3d::readCamera(uint32_t id)
+{
+    CiScene* scene = m_pScene;
+    char text[256];
+    char target[256];
+    float f[3];
+    if (!readName(id, text) || !readName(id, target))
+        return false;
+    if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
+        return truncated(id);
+    ++scene->m_loadCamera;
+    if (scene->setCameraNames(scene->m_loadCamera, text, target)) {
+        scene->setCameraEye(scene->m_loadCamera, f[0], f[1], f[2]);
+        const CiCamera& cam = scene->m_pCameras[scene->m_loadCamera];
+        ciLogLine(m_pLog, "%s found T3D_CAMERA: %s (%.2f, %.2f, %.2f) -> %s", m_tag, cam.m_name,
+             static_cast<double>(cam.m_fixedEye.x), static_cast<double>(cam.m_fixedEye.y),
+             static_cast<double>(cam.m_fixedEye.z), cam.m_targetName);
+    } else {
+        ciLogLine(m_pLog, "%s found T3D_CAMERA: %s (%.2f, %.2f, %.2f) -> %s", m_tag, text, static_cast<double>(f[0]),
+             static_cast<double>(f[1]), static_cast<double>(f[2]), target);
+        ciLogLine(m_pLog, "%s camera %i does not exist (%i announced); dropped", m_tag, scene->m_loadCamera,
+             scene->m_cameraCount);
+    }
+    return true;
+}
+
+bool CiLoader_t3d::readChunk(uint32_t id)
+{
+    switch (id) {
+    case 0:
+        return true;
+    case T3D_LIGHT:
+        return readLight(id);
     case T3D_KEY_POSITION:
         return readKeys(id, KEYS_POSITION);
     case T3D_KEY_ROTATION:
         return readKeys(id, KEYS_ROTATION);
-
-    case T3D_CAMERA: {
-        char target[256];
-        if (!readName(id, text) || !readName(id, target))
-            return false;
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-            return truncated(id);
-        ++scene->m_loadCamera;
-        if (scene->setCameraNames(scene->m_loadCamera, text, target)) {
-            scene->setCameraEye(scene->m_loadCamera, f[0], f[1], f[2]);
-            const CiCamera& cam = scene->m_pCameras[scene->m_loadCamera];
-            ciLogLine(m_pLog, "%s found T3D_CAMERA: %s (%.2f, %.2f, %.2f) -> %s", m_tag, cam.m_name,
-                 static_cast<double>(cam.m_fixedEye.x), static_cast<double>(cam.m_fixedEye.y),
-                 static_cast<double>(cam.m_fixedEye.z), cam.m_targetName);
-        } else {
-            ciLogLine(m_pLog, "%s found T3D_CAMERA: %s (%.2f, %.2f, %.2f) -> %s", m_tag, text, static_cast<double>(f[0]),
-                 static_cast<double>(f[1]), static_cast<double>(f[2]), target);
-            ciLogLine(m_pLog, "%s camera %i does not exist (%i announced); dropped", m_tag, scene->m_loadCamera,
-                 scene->m_cameraCount);
-        }
-        return true;
-    }
+    case T3D_CAMERA:
+        return readCamera(id);
     case T3D_CAMERA_KEY_POSITION:
         return readKeys(id, KEYS_CAMERA);
-
     case T3D_SCENE_END:
-        ciLogLine(m_pLog, "%s found T3D_SCENE_END '%s'", m_tag, scene->m_name);
-        return true;
-    case 0:
+        ciLogLine(m_pLog, "%s found T3D_SCENE_END '%s'", m_tag, m_pScene->m_name);
         return true;
     default:
-        ciLogLine(m_pLog, "%s %.8x unknown chunk", m_tag, id);
-        return true;
+        break;
+    }
+    // The high byte of an id names its family.
+    switch (id >> 8) {
+    case 0x10:
+        return readSceneChunk(id);
+    case 0x20:
+        return readObjectChunk(id);
+    case 0x30:
+        return readMaterialChunk(id);
+    default:
+        return unknownChunk(id);
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the program's own T3D scene format (16-byte signature, then id-tagged
 // chunks) into a CiScene. The file is always taken out of the scene's archive
 // first: data/<name>.t3d is unpacked from data/<name>.rar, read, and deleted
@@ -38,7 +39,20 @@ public:
     CiChunkFile m_file;
 
 private:
+    // False when the reading has to stop (the fault is logged). readChunk
+    // hands each chunk to the reader of its family; an id that no family
+    // knows is logged and reading goes on.
     bool readChunk(uint32_t id);
+    bool readSceneChunk(uint32_t id);     // 0x10xx: counts
+    bool readObjectChunk(uint32_t id);    // 0x20xx: objects
+    bool readVertices(uint32_t id);
+    bool readFaces(uint32_t id);
+    bool readTexCoords(uint32_t id);
+    bool readPlacement(uint32_t id);      // position, rotation or scaling
+    bool readMaterialChunk(uint32_t id);  // 0x30xx: materials
+    bool readLight(uint32_t id);
+    bool readCamera(uint32_t id);
+    bool unknownChunk(uint32_t id);
     bool truncated(uint32_t id);
     bool badCount(uint32_t id, int32_t n);
     // Reads a count of items of itemBytes bytes each; false (logged) when the

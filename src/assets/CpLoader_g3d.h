@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads a G3D scene file (24-byte header, then id-tagged chunks without length
 // fields) into a CiScene, scales the scene so that its largest coordinate value
 // becomes 1, and prepares it for drawing. The scene format of every scene of
@@ -40,8 +41,23 @@ public:
     int m_cameraIndex;
 
 private:
-    // False when the reading has to stop (the fault is logged).
+    // False when the reading has to stop (the fault is logged). readChunk
+    // hands each chunk to the reader of its family; an id that no family
+    // knows is logged and reading goes on.
     bool readChunk(uint32_t id);
+    bool readSceneChunk(uint32_t id);     // 0x10xx: counts and animation info
+    bool readObjectChunk(uint32_t id);    // 0x31xx: objects
+    bool readVertices(uint32_t id);
+    bool readFaces(uint32_t id);
+    bool readTexCoords(uint32_t id);
+    bool readTextureFaces(uint32_t id);
+    bool readCameraChunk(uint32_t id);    // 0x32xx: cameras
+    bool readSamples(uint32_t id);        // 0x3800: the key samples of a camera eye or target
+    bool readMaterialChunk(uint32_t id);  // 0x33xx: materials
+    bool readMapChunk(uint32_t id);       // 0x34xx: texture and reflection maps
+    bool readMapFileName(uint32_t id);
+    bool readLightChunk(uint32_t id);     // 0x37xx: lights, skipped
+    bool unknownChunk(uint32_t id);
     bool truncated(uint32_t id);
     bool badCount(uint32_t id, int32_t n);
     // Reads a count of items of itemBytes bytes each; false (logged) when the
