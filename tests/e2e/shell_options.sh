@@ -30,7 +30,9 @@ while IFS='|' read -r args expected; do
   [ ! -e LogFile.txt ] || fail "'$args': the demo started"
 done <<'CASES'
 --nonsense|unknown option '--nonsense'
---mode 1280x1024|unknown mode '1280x1024'
+--mode 1280x1024|full screen comes in 640x480, 800x600 and 1024x768 only; --mode desktop
+--mode desktop --windowed|--mode desktop is full screen
+--timedemo --audio-offset 10|--audio-offset is for the live show
 --mode|--mode needs a value
 --windowed --fullscreen --log|exclude each other
 --timedemo --fps 0|bad frame rate '0'
