@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Capture speed against its two halves, side by side: the timedemo of the
 # frames (rendering alone), ffmpeg encoding the same frames alone (read from
 # a folder of captured TGA frames, with the soundtrack, the capture's

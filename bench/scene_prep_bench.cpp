@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preparation times of large meshes: the linear-time normals and edge
 // connectivity of CiObject against the straightforward quadratic methods,
 // with a check that both give the same bits. Quadratic runs stop at a size

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Resident memory over full-screen toggles. Starts the show in a 640x480 window
 # under Xvfb, sends SIGUSR1 TOGGLES times (default 20), each once the previous
 # restart has finished loading, and prints VmRSS after the first start and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a private working folder that holds the data
 // folder the readers look in (so their fixed "data/" paths land there and
 // nothing outside is touched), a hidden GL context for the scene preparation,

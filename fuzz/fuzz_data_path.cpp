@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the resolver that turns a picture name from a scene file into
 // a path in the data folder (ciDataPath). The first input byte picks the data
 // folder (relative or absolute) and the size of the output buffer; the rest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the G3D scene reader, fed a whole scene file the way the
 // start-up sequence loads one (loader master, G3D format, no extraction),
 // including the preparation on a hidden GL context and the texture requests.

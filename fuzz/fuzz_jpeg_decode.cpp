@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: picture decoding (decodeImage) on the bytes of a file. A
 // picture that decodes must have a sane size and a pixel block that holds
 // all of its width x height x 4 bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the reader of the JSON listing that `lsar -j` prints
 // (readArchiveListing). The input is the listing, optionally preceded by an
 // entry name and a NUL byte (otherwise the entry looked for is "scene.g3d").

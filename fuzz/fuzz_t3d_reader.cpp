@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzz target: the T3D scene reader, fed a whole scene file the way the
 // loader master hands one over (T3D format, no extraction). No archive exists
 // in the working folder, so the reader's own unpacking step fails at once and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the hand-made seed files of the fuzz targets: small scene files that
 // use every chunk of each format (and a few broken ones), JPEGs in the
 // encoder modes the decoder has to handle, and picture names in the forms

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build-fuzz/ and runs each for SECONDS (default 60), then prints per target
 # the runs, the runs per second and the findings.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ (the default compiler, gcc in CI), runs the unit and GL tests
 # under them, then renders the start of the show offline under them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Archive extraction through lsar / unar: starting the tools with bounded
 // output and run time, reading lsar's JSON listing (nlohmann/json) without
 // trusting a single value in it, and checking the unpacked bytes against it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unpacks one named entry of a pass-phrase-protected RAR archive into memory,
 // using the unar / lsar tools. The archive is listed first (lsar -j) to learn
 // the entry's index, size and CRC-32; then unar writes that one entry to a

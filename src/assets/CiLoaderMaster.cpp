@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "assets/CiLoaderMaster.h"
 
 #include "assets/CiArchive.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a bare scene name (such as "boxen") into a loaded CiScene: picks the
 // file name from the format (0: G3D, .g3d; 1: T3D, .t3d), optionally unpacks
 // the file from the scene's pass-phrase-protected archive into the data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame ring between renderer and writer. See CiFrameRing.h.
 #include "capture/CiFrameRing.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixed ring of frame buffers between the thread that renders and one
 // writer thread (video pipe or picture files). The render thread hands frames
 // over in frame order and the writer takes them in the same order; the render

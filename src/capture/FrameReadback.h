@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading finished frames back for a capture, 4 bytes a pixel, bottom row
 // first, in the driver's own byte order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/FrameSinks.h"
 
 #include "capture/CiFrameRing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where captured frames go, on the writer thread: frames as read back are
 // converted (libyuv) to B G R rows for TGA files or to planar 4:2:0 for the
 // video encoder's pipe. The writer empties the frame ring in frame order; after

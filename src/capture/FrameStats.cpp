@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "capture/FrameStats.h"
 
 #include "show/Demo.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timedemo figures: frame-time statistics of a run (nearest-rank
 // percentiles), the one line --timedemo prints first and one line per scene
 // shown after it.

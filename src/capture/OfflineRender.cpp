@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Offline rendering: the steps of a run on the virtual clock. See
 // OfflineRender.h.
 #include "capture/OfflineRender.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Capture: offline rendering of the show — --capture (TGA frames into a
 // folder, or a video with the soundtrack through ffmpeg) and --timedemo
 // (frame-time figures, in all and per scene). It drives the show from above,

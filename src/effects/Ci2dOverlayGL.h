@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Composites an overlay picture over the frame through its mask: the mask
 // (slot 8448 + n) multiplies the frame, then the picture (slot 8192 + n) is
 // added. Four placements: the whole window, the view plane shifted, the view

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/Ci3dFontGL.h"
 
 #include "services/CiLog.h"

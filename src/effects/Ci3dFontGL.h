@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept for the renderer's effect slot: text as extruded 3D glyphs from a font.
 // The presentation never creates it; only its tear-down is defined.
 #pragma once

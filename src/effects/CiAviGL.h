@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept for the renderer's effect slot: a video file played onto a texture.
 // The presentation never creates it; only its tear-down is defined.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiBezierPatchGL.h"
 
 #include "render/CiTexManagerGL.h"

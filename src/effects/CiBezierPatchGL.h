@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One bicubic Bezier patch (4 x 4 control points) tessellated into a textured
 // display list of triangle strips. Built once at start-up; the list stays
 // compiled for the whole run. The tessellation is a template over a sink so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Storage for a set of random quadratic and cubic Bezier curves with control
 // points in [-1, 1]^3. Created at start-up and kept until shutdown; nothing
 // draws the curves in this program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiBitmapFontGL.h"
 
 #include "services/CiLog.h"

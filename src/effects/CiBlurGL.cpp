@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiBlurGL.h"
 
 #include "services/CiLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One switch: while it is on, the frame render draws the scene into the GL
 // helper's square texture viewport.
 #pragma once

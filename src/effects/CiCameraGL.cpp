@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiCameraGL.h"
 
 #include "scene/CiCamera.h"

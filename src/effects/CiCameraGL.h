@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one viewing camera: sets the projection for a field of view, follows
 // the current camera of a scene by evaluating its key tracks against the
 // music time, applies the look-at view, and can run a short positional shake.

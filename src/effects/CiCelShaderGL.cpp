@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiCelShaderGL.h"
 
 #include "effects/CiFrustumGL.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws a scene in a cartoon style: each object filled with its material
 // colour times a three-band grey ramp (a 32-texel 1D texture), then a thick
 // black outline from its back faces. The band coordinate is computed per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiDesignLinesGL.h"
 
 #include "render/CiHelpGL.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sixty-four thin translucent horizontal bands that drift slowly across the
 // finished frame, the lower half upwards and the upper half downwards,
 // wrapping at the edges of the view plane. The scene programs recolour them.

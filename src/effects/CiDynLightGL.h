@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept for the renderer's effect slot: moving coloured lights over the scene.
 // The presentation never creates it; only its tear-down is defined.
 #pragma once

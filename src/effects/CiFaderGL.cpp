@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiFaderGL.h"
 
 #include "render/CiHelpGL.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two independent full-window fade layers: fade-from starts opaque in its
 // colour and clears (a scene emerging from black), fade-to starts clear and
 // becomes opaque (the end of the show). Each stops by itself and resets its

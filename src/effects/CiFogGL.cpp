@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiFogGL.h"
 
 #include "services/CiLog.h"

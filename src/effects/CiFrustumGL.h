@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six clipping planes of the current view, taken from the GL matrices,
 // and a bounding-sphere test against them, so the scene drawers can skip
 // objects that cannot be seen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiInterferenceCircleGL.h"
 
 #include "services/CiLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiInterlaceLines.h"
 
 #include "render/CiHelpGL.h"

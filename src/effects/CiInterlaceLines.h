@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Flickering horizontal scan lines over the window: one line every
 // m_spacing pixels, each with a fresh random opacity every frame.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiParticleSystemGL.h"
 
 #include "render/CiTexManagerGL.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A pool of 512 particles prepared once at start-up (positions at the
 // emitter, small random velocities, random life times, one colour) and the
 // flare texture. Its random draws come before the generator is seeded with

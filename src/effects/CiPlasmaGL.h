@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept for the renderer's effect slot: an animated colour plasma.
 // The presentation never creates it; only its tear-down is defined.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept for the renderer's effect slot: GLU quadric shapes (a sphere) for effects that want one.
 // The presentation never creates it; only its tear-down is defined.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Kept for the renderer's effect slot: stencil shadow volumes of the scene's shadow casters.
 // The presentation never creates it; only its tear-down is defined.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiSkyBoxGL.h"
 
 #include "services/CiLog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiTvSnowGL.h"
 
 #include "render/CiHelpGL.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A semi-transparent layer of fresh grey noise over the whole window: a
 // 256 x 256 texture refilled from the shared random generator every frame and
 // stretched over the window. Its constructor seeds that generator with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiUnderwaterCausticsGL.h"
 
 #include "services/CiLog.h"

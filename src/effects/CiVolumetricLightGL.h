@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A slowly pulsing light intensity (one sin(sin) period every 4096 ms of
 // frame time) and the two pictures of a light shaft. The frame update
 // advances the pulse every frame; nothing draws the shaft in this program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "inspector/SceneInspector.h"
 
 #include "show/Demo.h"

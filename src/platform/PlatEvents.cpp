@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PlatEvents.h"
 
 #include "platform/PlatInput.h"

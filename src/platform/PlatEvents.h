@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window messages on SDL2: close requests (window close, Ctrl+C, SIGTERM),
 // minimise/restore/resize of one window, and the full-screen toggle that
 // arrives as SIGUSR1. Every event read here also updates the keyboard and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hidden OpenGL context for code that draws without a window on screen:
 // the tests and anything else that needs GL before (or without) the real window.
 // Compatibility profile, RGBA, double-buffered, 24-bit depth, 8-bit stencil.

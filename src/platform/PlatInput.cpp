@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PlatInput.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard and mouse for the demo's input object, on SDL2 events. Keys are
 // reported as PC scan codes (set 1: Escape 1, S 31, ...) in a 256-byte state
 // with bit 7 set while a key is down; the mouse as relative motion, wheel and

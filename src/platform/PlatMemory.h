@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process memory: handing heap memory the program has freed back to the
 // system. The C library keeps freed heap blocks for reuse; after a whole show
 // has been torn down they stay resident, and the next show, whose blocks fall

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Modal message boxes. Without a reachable display, or when boxes are switched
 // to standard error (unattended runs: capture, timedemo), the text goes to stderr
 // as "caption: text".

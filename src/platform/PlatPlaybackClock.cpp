@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PlatPlaybackClock.h"
 
 #include <time.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The music position in milliseconds, from what the audio device has taken.
 // Pure arithmetic on times passed in (nanoseconds of a monotonic clock), so
 // that it can be driven by a test as well as by the audio callback.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PlatProcess.h"
 
 #include <cerrno>

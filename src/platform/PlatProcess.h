@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Child processes: the one place that starts another program. A program is
 // started from an argument vector (argv[0] looked up in PATH), never through
 // a shell, so no name or path can become a command. Each standard stream is

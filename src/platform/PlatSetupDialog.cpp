@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/PlatSetupDialog.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The modal setup dialog before the show, drawn with Dear ImGui in a small
 // borderless window centred on the desktop: icon, a few lines of text, a list
 // of choices, a check box, a default button and a cancel button. Nothing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing toolbox shared by the scene programs and the screen-space effects:
 // full-window quads in pixels, percent rectangles with scrolling texture
 // coordinates, quads on the 3D view plane, a unit quad, letterbox bars, binding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG decoding on libjpeg into blue, green, red, unused pixels, and whole-file
 // reading. The size cap is applied between reading the header and starting the
 // decoder, the one point where the declared size is known and nothing has been

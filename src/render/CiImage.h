@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A decoded picture: top row first, 4 bytes per pixel in the order blue, green,
 // red, unused. JPEG decoding runs on libjpeg with an error handler that returns
 // failure instead of ending the process. Pictures are capped in size before

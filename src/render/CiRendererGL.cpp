@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/CiRendererGL.h"
 
 #include "effects/Ci2dOverlayGL.h"

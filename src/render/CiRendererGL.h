@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one object through which the demo reaches GL drawing: reports the GL
 // implementation and its extensions, creates and owns the effect objects in
 // a fixed table of 40 slots, draws a scene (frustum culling, the swing of "x"

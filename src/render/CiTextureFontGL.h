@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints lines of text in window pixels from the glyph sheet "font.jpg": the
 // sheet is cut into 16 x 16 cells, one display list per cell, each glyph a
 // 16-pixel square that advances the pen by 10 pixels. Used for the loading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scene camera: fixed eye and target, plus key tracks for both.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key track of a scene camera (eye or target), evaluated against music time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A triangle mesh of a scene, with its preparation steps (normals, radius,
 // planes, edge connectivity, scaling).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scene/CiScene.h"
 
 #include "render/CiTexManagerGL.h"

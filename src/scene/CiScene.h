@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One 3D scene: a list of objects, materials, eight lights, cameras with their
 // tracks. Filled by a scene reader through the setters, then prepared for drawing.
 //

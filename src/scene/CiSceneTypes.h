@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain records of the scene model: vectors, vertices, faces, materials,
 // lights, path keys. A scene owns arrays of them; none of them owns anything.
 #pragma once

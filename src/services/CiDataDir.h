@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The show's data folder, chosen once at start: every service, loader and
 // renderer that opens one of the show's files builds its path from it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/CiDirectInput.h"
 
 #include "platform/PlatMessageBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's only input: once per frame it reads all 256 keys (PC scan codes,
 // set 1: Escape 1, S 31) and the mouse, and answers whether a key is down.
 // A key tapped between two reads is down at the next read, and each press

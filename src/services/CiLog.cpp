@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "services/CiLog.h"
 
 #include "platform/PlatMessageBox.h"

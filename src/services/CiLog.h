@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide log writer. Off unless switched on (--log); when on, every
 // line is appended to LogFile.txt with its own open-append-close, so a line is
 // on disk as soon as write returns. Also lends m_text, a scratch buffer in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one process-wide pseudo-random generator. It behaves exactly like the
 // classic C library rand/srand pair (state x 214013 + 2531011, 15-bit results),
 // written here so that every sequence is the same on every machine.

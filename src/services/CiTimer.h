@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo clock: once per frame it reads the music position and keeps the
 // current time and the time since the previous frame, both in milliseconds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell: the programs' entry points and command lines, the setup dialog,
 // the GL window and the outer loop that creates the window, starts the demo,
 // runs the message loop, shuts the demo down and destroys the window, again

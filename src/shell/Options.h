@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line, read once in main before anything opens. Without options
 // the program shows the setup dialog; --mode (or --windowed / --fullscreen)
 // skips it; --capture and --timedemo render offline on a virtual clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/ShellWindow.h"
 
 #include "platform/PlatEvents.h"

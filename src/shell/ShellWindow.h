@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell's side of the one OpenGL window: its process-wide state (the
 // setup choice, the full-screen request), creation in the chosen size and mode (with
 // the full-screen display-mode switch and its fallback to a window),

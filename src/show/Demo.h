@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The show: the demo driver with the four entry points the shell (or the
 // capture) calls, the long-lived objects of the show, one process-wide
 // pointer each, the timeline, the scene programs and the replay to a start

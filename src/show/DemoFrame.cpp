@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // First half of every frame and the end of the show: the clock step, the
 // frame time handed to what animates by it, the driver's spins and flash,
 // the two keys (Escape quits, S takes one screenshot per press); and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Second half of every frame: the timeline step at the music position read
 // once for the whole frame, the current scene's program, the closing
 // thresholds (fade to black, end of the show).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene programs of the frame render. See DemoScenes.h.
 //
 // The programs set only the GL switches they rely on; everything else comes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fifteen scene programs of the frame render: for the current scene a
 // background pass (clear, full-window pictures, flicker layers, scan lines,
 // field of view), the view from the scene's current camera, the scene drawn by

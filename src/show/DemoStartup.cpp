@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the show: resets the timeline, sets the initial GL state,
 // creates and wires every long-lived object in a fixed order, loads the
 // fifteen scenes with a loading frame after each, loads the fixed pictures,

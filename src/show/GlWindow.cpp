@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "show/GlWindow.h"
 
 int g_keepRunning = 0;

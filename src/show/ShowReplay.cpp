@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay of the frames before --start-at. See ShowReplay.h.
 #include "show/ShowReplay.h"
 

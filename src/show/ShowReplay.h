@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starting the show part-way (--start-at): the frames before the start are
 // played from music time 0 on a virtual clock, each one updated and rendered
 // as usual but drawn nowhere, so the show reaches the start time in exactly

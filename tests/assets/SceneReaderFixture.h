@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fixture both scene-file reader tests build on: a hidden GL context, a
 // temporary working folder with its data folder, a scene and a loader that
 // log into one capture.

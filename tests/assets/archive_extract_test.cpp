@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unpacking one archive entry through lsar / unar, on copies of the shared
 // test archives (pass phrase "password"), and reading lsar's listing.
 #include "assets/CiArchive.h"

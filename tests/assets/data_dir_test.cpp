@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The show's folder: which folder is chosen (--data, data/ here, the set
 // installed beside the program), the line that says why none was, and that
 // every object that reads the show's files starts from the chosen folder.

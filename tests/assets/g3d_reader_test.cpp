@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The G3D reader: chunk log lines, scaling, sample order, preparation order,
 // and files that end early, lie about counts or break the chunk order.
 #include "assets/CpLoader_g3d.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The loader master: creation and deletion of the readers, file names per
 // format, the extraction mode, and writeFile.
 #include "assets/CiLoaderMaster.h"

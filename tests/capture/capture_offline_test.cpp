@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The offline renderer's pieces: the virtual clock and the first frame of a
 // later start, the timedemo figures and lines, TGA frames, and the ffmpeg
 // command line.

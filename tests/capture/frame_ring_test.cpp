@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ring of frame buffers between the render thread and the writer: every
 // frame reaches the writer once, in order and with its own bytes, the render
 // thread never runs more than the ring's length ahead of a slow writer,

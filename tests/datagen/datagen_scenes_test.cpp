@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the generated scenes back with the program's own G3D reader and
 // texture manager: every scene loads without unknown chunks, its faces index
 // real vertices, every material texture loads, cameras move along their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the data set that the build generates into build/data: every file
 // the show loads is there, the pictures are power-of-two JPEGs whose overlay
 // masks match their pictures, the glyph sheet holds both character sets, the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The fault matrix: the whole program against damaged shows and hostile
 # surroundings, one table row per fault. Every row ends in a clear message or
 # the show's own fallback, with the documented exit status, and never in a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The setup dialog under Xvfb: its quit button and Escape end the program with
 # status 0 before any window or log exists; its start button opens the show in
 # the chosen mode, and Escape in the show ends it with status 0.

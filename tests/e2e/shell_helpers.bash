@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Helpers for the whole-program tests of the shell (sourced, not run as a test).
 # Windows are found with xdotool under Xvfb (no window manager).
 

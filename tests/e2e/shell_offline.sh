@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Offline rendering without display or sound card: --capture into a folder of
 # TGA frames and into a video with the soundtrack, --timedemo's one line, and
 # the failures of a capture that cannot write.

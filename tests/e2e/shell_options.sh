@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The command line of the whole program: --help and --version answer on
 # standard output with status 0; every bad option or value gives one error
 # line and the usage on standard error and status 2, before anything opens.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A live show under Xvfb, started once and restarted once by a full-screen
 # toggle: without an audio device its stderr holds exactly one line saying so
 # (nothing from alsa-lib or a sound server, and not again after the restart);

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The show's window under Xvfb (one 1024x768 screen mode), without the dialog:
 # --mode opens it directly; SIGUSR1 toggles full screen by restarting the
 # whole demo in a new window (full screen at 800x600 is refused by this

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # A short offline capture into a folder: one TGA of the window size per frame
 # of the virtual clock up to the stop time, frame 0 at position 0.
 source "$(dirname "$0")/show_common.inc"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # --size: an offline capture at 1440x1080 writes frames of that size.
 source "$(dirname "$0")/show_common.inc"
 setup_show_dir "$1" "$2"

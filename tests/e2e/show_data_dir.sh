@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Where the show comes from. Without one the program says in one line where it
 # looked and how to fix it, and exits with status 1 before any window or
 # dialog, live and offline; --data plays a show kept in another folder, and is

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # A show with some of its files missing still plays, and one line on stderr at
 # the end of loading says how many failed (scenes, pictures, the soundtrack),
 # each counted once, and where to see which.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Taps shorter than a frame under Xvfb: S pressed and released with no delay
 # between the two X events gives exactly one screenshot per tap, and such a
 # tap of Escape ends the show with status 0.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # --start-at offline: a two-second capture from 10 s equals, byte for byte,
 # the same frames of a run from 0 (same seed, frame rate and size), and its
 # files keep the whole show's frame numbers. A start past the show's end

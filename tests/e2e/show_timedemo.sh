@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # --timedemo with a stop time: renders the first five seconds offline and
 # prints its one line of figures.
 source "$(dirname "$0")/show_common.inc"

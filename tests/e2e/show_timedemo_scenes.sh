@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # --timedemo's per-scene lines: after the summary, one line per scene shown,
 # in order of first appearance, whose frames add up to the summary's.
 source "$(dirname "$0")/show_common.inc"

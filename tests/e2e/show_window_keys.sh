@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The real window under Xvfb with real key presses: the show plays, S twice
 # gives two screenshots of the window size, numbered after one an earlier run
 # left (which stays as it was), Escape ends it with status 0.

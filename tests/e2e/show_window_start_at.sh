@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # --start-at in the live show under Xvfb: after the usual start-up the show
 # catches up unseen and the music starts at the given time, so a start 2 s
 # before the end closes the show by itself about 2 s after the loop begins

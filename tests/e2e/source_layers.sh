@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The code's layering, checked on the sources: an include only points down
 # (shell -> capture, inspector -> show -> render, effects, scene, assets ->
 # services -> platform), no two units (a header and its source) reach each

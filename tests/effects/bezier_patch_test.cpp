@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiBezierPatchGL.h"
 #include "support/TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiCameraGL.h"
 #include "scene/CiScene.h"
 #include "support/TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiFrustumGL.h"
 #include "support/TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiParticleSystemGL.h"
 #include "services/CiRandom.h"
 #include "support/TestSupport.h"

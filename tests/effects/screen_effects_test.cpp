@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/Ci2dOverlayGL.h"
 #include "effects/CiBlurGL.h"
 #include "effects/CiFaderGL.h"

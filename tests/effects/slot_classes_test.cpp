@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/Ci3dFontGL.h"
 #include "effects/CiAviGL.h"
 #include "effects/CiBitmapFontGL.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "effects/CiVolumetricLightGL.h"
 #include "render/CiHelpGL.h"
 #include "support/TestSupport.h"

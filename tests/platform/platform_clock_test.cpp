@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The music position from the audio device's callbacks, driven by invented
 // times: where it starts, that it never runs ahead of what the device took,
 // never goes back, and neither sticks nor jumps when callbacks come late or

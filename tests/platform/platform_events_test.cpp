@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL events as the shell sees them: which become close, minimise, restore
 // and resize messages of the show's window, and which are left alone.
 #include "platform/PlatEvents.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process runner: programs started from an argument vector (never a
 // shell), piped streams, the time limit, exit status and failure reasons.
 #include "platform/PlatProcess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records what a piece of GL drawing sends down the pipeline, through GL's
 // feedback mode: every point, line and polygon with its window coordinates,
 // colour and texture coordinate. Lets tests check geometry exactly without

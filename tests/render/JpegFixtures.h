@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the committed JPEG fixtures are (tests/fixtures/jpeg), wherever the
 // test runs from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "render/CiHelpGL.h"
 #include "render/CiTexManagerGL.h"
 #include "support/TestSupport.h"

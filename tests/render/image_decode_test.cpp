@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture decoding against the fixtures of tests/fixtures/jpeg: the size cap
 // refuses huge declared pictures before anything large is allocated, pictures
 // at the cap get past it, warnings that leave a complete picture are accepted,

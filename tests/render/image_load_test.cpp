@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The texture manager's side of the picture size cap and of damaged versus
 // real pictures: what loadTexture logs and leaves in the slot for the JPEG
 // fixtures, on the hidden GL context.

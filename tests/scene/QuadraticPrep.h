@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The straightforward preparation methods: every vertex against every face
 // for the normals, every pair of faces for the connectivity. They are the
 // reference that the fast methods of CiObject must match bit for bit; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene records: initial values, setters, list order, and the deletion log.
 #include "scene/CiScene.h"
 #include "support/TestSupport.h"

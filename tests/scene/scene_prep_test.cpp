@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Preparation of scene objects: normals, radius, planes, connectivity, scaling,
 // display lists. The fast normals and connectivity are checked bit for bit
 // against the straightforward quadratic methods on random meshes.

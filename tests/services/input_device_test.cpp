@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keyboard and mouse input: the set-1 scan codes, key bits, the log lines of
 // opening the devices, state changing only through a read, taps shorter than
 // a frame, and what happens when the window a device was bound to goes away.

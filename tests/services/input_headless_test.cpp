@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input in a process without a video subsystem: there is no keyboard, so
 // opening stops at the keyboard with its message, the mouse is never opened,
 // and every key reads as up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The setup dialog driven by keys: Escape quits without touching the setup
 // values, Enter starts with the defaults (1024x768, full screen).
 #include "shell/AppShell.h"

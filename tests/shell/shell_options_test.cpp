@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line: what each option sets, and every way of getting it wrong.
 #include "shell/Options.h"
 #include "capture/OfflineRender.h"

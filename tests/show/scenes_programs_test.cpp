@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Scene programs, rendered offscreen at chosen music times: the background
 // colour where nothing is drawn, the letterbox bars, the credits portrait by
 // cut cycle, the covering overlay of the closing scene, the fade out of black

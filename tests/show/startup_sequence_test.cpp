@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up, frame update and shutdown of the show on a hidden context, with
 // the log switched on and the music on the virtual clock: the order of the
 // creation lines, the pictures in their slots' order, the joining line, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a piece of a test in a forked child, for checks that must not touch
 // the test process: a capped address space, a peak resident size of its own.
 #pragma once

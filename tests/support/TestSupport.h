@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers shared by the tests: a hidden GL context and the matrices its tests
 // start from, a log writer whose lines can be read back, and a temporary
 // working folder.

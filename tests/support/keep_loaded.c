@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into sanitizer runs (LD_PRELOAD, after the sanitizer runtime):
  * dlclose does nothing, so shared libraries stay mapped until the process
  * ends. The GL driver is unloaded when its display closes, before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Cairo pictures of the data generator and their JPEG encoder. Colour
 // pictures are RGB24 image surfaces, coverage pictures A8 ones; the per-pixel
 // passes read and write the surface data between a flush and a mark_dirty.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture of the data generator, drawn with Cairo: an image surface and its
 // context, short-hands for the shapes the pictures repeat, glows and
 // vignettes as gradients, text through FreeType faces of the DejaVu fonts,

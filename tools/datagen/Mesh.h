@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Triangle meshes for the generated scenes: the shapes the scenes are built
 // from (boxes, solids of revolution, spheres, tori, extruded outlines, block
 // letters, height fields) and the transforms that place parts. Faces are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hash, value noise and fractal noise. The lattice values come from an
 // integer hash, so a seed always gives the same field.
 #include "Noise.h"

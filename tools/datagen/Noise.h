@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Deterministic noise for the generated pictures and scenes: a per-pixel hash
 // (film grain), smooth value noise and its fractal sum (wood, stone, hills).
 // Cairo draws shapes, gradients and text but has nothing like these, so they

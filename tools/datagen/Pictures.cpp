@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of the default show, each drawn in its own function: Cairo
 // paths, gradients and text for the shapes, noise passes for the textures.
 #include "Pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures of the default show: the thirty fixed backgrounds and overlays
 // (with their masks: white where the frame shows through, black where the
 // picture replaces it), the glyph sheet, the flare and volumetric-light

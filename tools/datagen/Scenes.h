@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fifteen scenes of the default show, built from meshes in code and
 // written as G3D files (loading.g3d ... ende.g3d). Each scene fits its place
 // in the show: its shapes, colours and textures suit the background and

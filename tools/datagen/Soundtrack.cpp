@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "Soundtrack.h"
 
 #include "TimelineData.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The show's soundtrack: a drum-and-bass piece synthesised sample by sample
 // (kick, snare, hats, reese bass, pads, chord stabs, crashes) at about 172.7
 // beats per minute, written against the choreography so that every camera cut

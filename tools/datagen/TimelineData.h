@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The show's choreography as the data generator needs it: the open windows of
 // the camera cuts and scene switches in music milliseconds. The soundtrack puts
 // a hit inside every cut window and a crash on every switch; the scenes get as

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/G3dWriter.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds G3D scene files chunk by chunk, for the data generator and the tests.
 // Each call appends one chunk (id and payload) in the reader's byte layout:
 // 32-bit little-endian integers and floats, zero-terminated strings. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/LeBuffer.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The byte buffer behind the scene-file writers: appends 32-bit little-endian
 // integers and floats, zero-terminated strings and raw bytes, and saves the
 // result to a file.

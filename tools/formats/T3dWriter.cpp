@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "formats/T3dWriter.h"
 
 void T3dWriter::signature() { rawBytes("Tessaron3D v0.1", 16); }

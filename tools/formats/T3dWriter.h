@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Builds T3D scene files (the program's own format) chunk by chunk, for tests
 // and tools: the 16-byte signature, then id-tagged chunks with 32-bit
 // little-endian integers and floats and zero-terminated strings. The writer
