@@ -14,14 +14,15 @@ rm data/vigildnb.mp3
 lame --quiet --freeformat -b 400 clip.wav data/vigildnb.mp3 || fail "lame"
 
 # Frames 20..40 at 10 fps: 2.0 s to 4.0 s of music; the sound starts at sample 88200.
-SDL_VIDEODRIVER=offscreen "$PROGRAM" --size 64x64 --fps 10 --start-at 2000 --stop-at 4000 --capture out.mp4 \
+mkdir tmp
+SDL_VIDEODRIVER=offscreen TMPDIR=$PWD/tmp "$PROGRAM" --size 64x64 --fps 10 --start-at 2000 --stop-at 4000 --capture out.mp4 \
     >out.txt 2>err.txt
 STATUS=$?
 [ "$STATUS" -eq 0 ] || { cat err.txt; fail "exit status $STATUS"; }
 tr '\r' '\n' <err.txt | grep -v '^\[' | grep -q . && fail "stderr: $(head -3 err.txt)"
 [ "$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 out.mp4 | sort | tr '\n' ' ')" = "audio video " ] ||
     fail "the video has no sound"
-ls /tmp/ostravelle-sound-* 2>/dev/null | grep -q . && fail "the sound file was left behind"
+[ -z "$(ls -A tmp)" ] || fail "the sound file was left behind: $(ls tmp)"
 
 ffmpeg -nostdin -loglevel error -i out.mp4 -f s16le -ac 2 -ar 44100 got.raw || fail "cannot decode the video's sound"
 mpg123 -q --stereo -e s16 -s data/vigildnb.mp3 | cat >track.raw
