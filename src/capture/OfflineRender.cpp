@@ -119,7 +119,9 @@ bool startVideo(OfflineRun* run)
     int rate = 0;
     if (readable) {
         rate = plat::mp3StreamRate(g_pSound->m_stream);
-        const int64_t limitMs = settings.m_stopAtMs >= 0 ? settings.m_stopAtMs : REPLAY_GUARD_MS;
+        // No frame comes after the guard, whatever --stop-at says.
+        const int64_t limitMs = settings.m_stopAtMs >= 0 ? std::min<int64_t>(settings.m_stopAtMs, REPLAY_GUARD_MS)
+                                                         : REPLAY_GUARD_MS;
         const int64_t from = soundFrameOfVideoFrame(run->firstFrame, settings.m_fps, rate);
         const int64_t to = soundFrameOfVideoFrame(firstFrameAt(limitMs + 1, settings.m_fps), settings.m_fps, rate);
         if (!writeShowSound(g_pSound->m_stream, from, to > from ? to - from : 0, &run->soundPath)) {
