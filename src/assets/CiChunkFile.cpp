@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "assets/CiChunkFile.h"
 
 #include "services/CiLog.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 CiChunkFile::CiChunkFile() : m_file(nullptr), m_size(0), m_pos(0) {}
 
@@ -112,14 +116,49 @@ bool CiChunkFile::countFits(int32_t n, long itemBytes) const
     return static_cast<long long>(n) * itemBytes <= static_cast<long long>(remaining());
 }
 
+namespace {
+
+// Creates a new file beside path for the bytes to go to first, so that path
+// itself only ever holds a complete file. The name starts with a dot and ends
+// in ".part" and a number, so it can never be taken for a scene file or an
+// archive. Made with O_EXCL and the mode fopen would give (0666 less the
+// umask). Null when no such file can be made.
+FILE* openTemporary(const char* path, char* temp, size_t tempSize)
+{
+    const char* slash = std::strrchr(path, '/');
+    const int folderLength = slash ? static_cast<int>(slash - path + 1) : 0;
+    const char* base = path + folderLength;
+    static unsigned int s_counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int length = std::snprintf(temp, tempSize, "%.*s.%s.part%ld-%u", folderLength, path, base,
+                                         static_cast<long>(::getpid()), ++s_counter);
+        if (length < 0 || static_cast<size_t>(length) >= tempSize)
+            return nullptr;
+        const int fd = ::open(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return nullptr;
+        }
+        FILE* file = ::fdopen(fd, "wb");
+        if (!file) {
+            ::close(fd);
+            ::unlink(temp);
+        }
+        return file;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void* data, unsigned int count)
 {
     if (log)
         log->write("%s try to write '%s'", tag, path);
-    FILE* file = std::fopen(path, "wb");
-    if (!file || !data) {
-        if (file)
-            std::fclose(file);
+    char temp[4096];
+    FILE* file = data ? openTemporary(path, temp, sizeof(temp)) : nullptr;
+    if (!file) {
         if (log)
             log->write("%s failed to write '%s'", tag, path);
         return false;
@@ -128,8 +167,10 @@ bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void*
         log->write("%s writing %u to '%s'", tag, count, path);
     const bool written = std::fwrite(data, 1, count, file) == count;
     const bool closed = std::fclose(file) == 0;
-    // A short write (a full disk) is a failure, not a success.
-    if (!written || !closed) {
+    // A short write (a full disk) is a failure, not a success, and leaves
+    // nothing behind: path keeps what it held before.
+    if (!written || !closed || std::rename(temp, path) != 0) {
+        ::unlink(temp);
         if (log)
             log->write("%s failed to write '%s'", tag, path);
         return false;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checked reading of the scene files' little-endian values. Every read knows
 // how much of the file is left, so a count can be checked against the bytes
 // that could hold it before anything is allocated, and a file that ends
@@ -10,7 +11,10 @@
 class CiLog;
 
 // Writes count bytes to path, logging with tag as the loader master's and
-// both readers' writeFile do.
+// both readers' writeFile do. The bytes go to a new file beside path first,
+// which is renamed to path only when all of them were written: after a failed
+// or short write nothing this call made is left, and path holds what it held
+// before.
 bool ciWriteSceneFile(CiLog* log, const char* tag, const char* path, const void* data, unsigned int count);
 
 class CiChunkFile {

@@ -498,6 +498,38 @@ bool CiLoader_t3d::readChunk(uint32_t id)
     }
 }
 
+bool CiLoader_t3d::readFile(const char* path, bool& complete)
+{
+    complete = false;
+    ciLogLine(m_pLog, "%s try to open '%s'", m_tag, path);
+    if (!m_file.open(path)) {
+        ciLogLine(m_pLog, "%s failed to open '%s'", m_tag, path);
+        return false;
+    }
+    ciLogLine(m_pLog, "%s success to open '%s'", m_tag, path);
+    ciLogLine(m_pLog, "%s check if '%s' is a '%s' file", m_tag, path, kSignature);
+    char signature[16];
+    if (!m_file.readBytes(signature, 16) || std::memcmp(signature, kSignature, 16) != 0) {
+        ciLogLine(m_pLog, "%s '%s' is not a '%s' file", m_tag, path, kSignature);
+        m_file.close();
+        return false;
+    }
+    ciLogLine(m_pLog, "%s '%s' is a valid '%s' file", m_tag, path, kSignature);
+
+    complete = true;
+    for (;;) {
+        int32_t id;
+        if (!m_file.readInt(id))
+            break;
+        if (!readChunk(static_cast<uint32_t>(id))) {
+            complete = false;
+            break;
+        }
+    }
+    m_file.close();
+    return true;
+}
+
 bool CiLoader_t3d::load(const char* name, CiScene* scene)
 {
     m_pScene = scene;
@@ -518,8 +550,9 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     ciLogLine(m_pLog, "%s try to extract '%s' from '%s'", m_tag, entryName, archivePath);
     unsigned char* data = nullptr;
     unsigned int count = 0;
-    // Only a file this load unpacked is deleted after reading: a plain file
-    // that was already there belongs to whoever put it there.
+    // Only a file this load unpacked is deleted after reading, whether it
+    // could be read or not: a plain file that was already there belongs to
+    // whoever put it there. A failed write leaves nothing of its own behind.
     bool unpacked = false;
     if (extractArchiveEntry(&data, &count, entryName, archivePath, ciArchivePassphrase(), m_pLog)) {
         ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, entryName);
@@ -529,36 +562,14 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
         ciLogLine(m_pLog, "%s failed to extract '%s'", m_tag, entryName);
     }
 
-    ciLogLine(m_pLog, "%s try to open '%s'", m_tag, path);
-    if (!m_file.open(path)) {
-        ciLogLine(m_pLog, "%s failed to open '%s'", m_tag, path);
-        return false;
-    }
-    ciLogLine(m_pLog, "%s success to open '%s'", m_tag, path);
-    ciLogLine(m_pLog, "%s check if '%s' is a '%s' file", m_tag, path, kSignature);
-    char signature[16];
-    if (!m_file.readBytes(signature, 16) || std::memcmp(signature, kSignature, 16) != 0) {
-        ciLogLine(m_pLog, "%s '%s' is not a '%s' file", m_tag, path, kSignature);
-        m_file.close();
-        return false;
-    }
-    ciLogLine(m_pLog, "%s '%s' is a valid '%s' file", m_tag, path, kSignature);
-
-    bool complete = true;
-    for (;;) {
-        int32_t id;
-        if (!m_file.readInt(id))
-            break;
-        if (!readChunk(static_cast<uint32_t>(id))) {
-            complete = false;
-            break;
-        }
-    }
-    m_file.close();
+    bool complete = false;
+    const bool read = readFile(path, complete);
     if (unpacked) {
         ciLogLine(m_pLog, "%s deleting '%s'", m_tag, path);
         ::unlink(path);
     }
+    if (!read)
+        return false;
 
     scene->m_lightCount = scene->m_currentLight + 1;
     if (scene->m_lightCount > CiScene::LIGHT_SLOTS)

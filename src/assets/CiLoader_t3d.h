@@ -2,8 +2,9 @@
 // Reads the program's own T3D scene format (16-byte signature, then id-tagged
 // chunks) into a CiScene. The file is always taken out of the scene's archive
 // first: data/<name>.t3d is unpacked from data/<name>.rar, read, and deleted
-// again. When nothing could be unpacked, a plain data/<name>.t3d already there
-// is read and left in place. T3D scenes are not scaled.
+// again, also when it turns out to be no T3D file. When nothing could be
+// unpacked and written, a plain data/<name>.t3d already there is read and
+// left in place. T3D scenes are not scaled.
 //
 // Files are not trusted: a count that cannot fit in the rest of the file, or a
 // file that ends inside a payload, stops the reading with a log line, and the
@@ -61,6 +62,10 @@ private:
     bool readName(uint32_t id, char out[256]);
     bool haveObject(uint32_t id);
     bool readKeys(uint32_t id, int kind);
+    // Opens path, checks the signature and reads the chunks. False (logged)
+    // when the file cannot be opened or is no T3D file; complete tells whether
+    // it was read to its end.
+    bool readFile(const char* path, bool& complete);
     void prepareObject(CiObject* object);
 
     const char* m_path;

@@ -1,5 +1,7 @@
-// The T3D reader: its extract-read cycle (a file it did not unpack is kept), signature check, chunk log
-// lines, and bad files.
+// SPDX-License-Identifier: MIT
+// The T3D reader: its extract-read cycle (a file it unpacked is deleted, one it did not is kept, a failed
+// write leaves nothing), signature check, chunk log lines, and bad files.
+#include "assets/CiArchive.h"
 #include "assets/CiLoader_t3d.h"
 #include "formats/T3dWriter.h"
 #include "scene/CiScene.h"
@@ -9,9 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -292,4 +297,168 @@ TEST_F(T3dReader, CreationDeletionAndWriteFile)
         "LT3D: deleting 'CiLoader_t3d'",
     };
     EXPECT_EQ(own.lines(), expected);
+}
+
+// ---------------------------------------------------------------- unpacking
+// The unpack-read-delete cycle, with stand-ins for lsar and unar first in PATH
+// (no RAR maker is at hand to build an archive holding a scene): lsar lists
+// one entry scene.t3d with the size and CRC-32 of the payload, unar prints it.
+
+namespace {
+
+class T3dUnpack : public T3dReader {
+protected:
+    void SetUp() override
+    {
+        // First, so that TearDown restores it whatever stops the set-up.
+        const char* path = std::getenv("PATH");
+        m_oldPath = path ? path : "";
+        T3dReader::SetUp();
+        const std::string tools = dir.path() + "/tools";
+        fs::create_directories(tools);
+        for (const char* name : {"lsar", "unar"}) {
+            const std::string file = name == std::string("lsar") ? "listing.json" : "payload";
+            const std::string script = "#!/bin/sh\nexec cat '" + tools + "/" + file + "'\n";
+            ASSERT_TRUE(writeBytes(tools + "/" + name, std::vector<unsigned char>(script.begin(), script.end())));
+            fs::permissions(tools + "/" + name, fs::perms(0755));
+        }
+        setenv("PATH", (tools + ":" + m_oldPath).c_str(), 1);
+        ASSERT_TRUE(writeBytes("data/scene.rar", {'R', 'a', 'r', '!'}));
+    }
+
+    void TearDown() override { setenv("PATH", m_oldPath.c_str(), 1); }
+
+    void archive(const std::vector<unsigned char>& payload)
+    {
+        const std::string listing = R"({"lsarFormatVersion": 2, "lsarContents": [{"XADFileName": "scene.t3d", )"
+                                    R"("XADIndex": 0, "XADFileSize": )" + std::to_string(payload.size()) +
+                                    R"(, "RARCRC32": )" + std::to_string(ciCrc32(payload.data(), payload.size())) + "}]}";
+        ASSERT_TRUE(writeBytes("tools/listing.json", std::vector<unsigned char>(listing.begin(), listing.end())));
+        ASSERT_TRUE(writeBytes("tools/payload", payload));
+    }
+
+    static std::vector<std::string> dataFiles()
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator("data"))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string m_oldPath;
+};
+
+// A file may grow to at most `bytes` while it lives; SIGXFSZ is ignored, so a
+// write past the limit fails (a short write) instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old;
+    void (*m_oldHandler)(int);
+    bool m_set;
+};
+
+T3dWriter cubeScene(const char* name)
+{
+    T3dWriter w;
+    w.signature();
+    w.newObject();
+    w.objectName(name);
+    w.end();
+    return w;
+}
+
+} // namespace
+
+TEST_F(T3dUnpack, UnpackedFileIsDeletedAfterTheLoadReadOrNot)
+{
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> payload;
+        bool loaded;
+        const char* lastReadLine;
+    };
+    T3dWriter wrong;
+    wrong.rawBytes("Tessaron3D v0.2", 16);
+    wrong.end();
+    const Case cases[] = {
+        {"a T3D file", cubeScene("cube").bytes(), true, "LT3D: found T3D_SCENE_END 'data/scene.t3d'"},
+        {"no T3D file", wrong.bytes(), false, "LT3D: 'data/scene.t3d' is not a 'Tessaron3D v0.1' file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        archive(c.payload);
+        CiScene fresh;
+        CiLoader_t3d reader;
+        reader.m_pLog = &capture.log;
+        capture.clear();
+        EXPECT_EQ(reader.load("scene", &fresh), c.loaded);
+        const std::vector<std::string> lines = capture.lines();
+        const auto at = std::find(lines.begin(), lines.end(), c.lastReadLine);
+        ASSERT_NE(at, lines.end()) << c.lastReadLine;
+        EXPECT_EQ(at + 1 == lines.end() ? std::string("(no line)") : at[1], "LT3D: deleting 'data/scene.t3d'");
+        EXPECT_TRUE(logged("LT3D: writing " + std::to_string(c.payload.size()) + " to 'data/scene.t3d'"));
+        EXPECT_TRUE(logged("LT3D: success to write 'data/scene.t3d'"));
+        EXPECT_EQ(dataFiles(), std::vector<std::string>{"scene.rar"});
+        EXPECT_EQ(fresh.m_objectCount, c.loaded ? 1 : 0);
+    }
+}
+
+TEST_F(T3dUnpack, ShortWriteLeavesNothingAndKeepsAPlainFile)
+{
+    T3dWriter big = cubeScene("unpacked");
+    for (int i = 0; i < 8192; ++i)
+        big.id(0);  // skipped chunks: 32 KB that the file size limit cuts
+    archive(big.bytes());
+    struct Case {
+        const char* what;
+        bool plainFile;
+    };
+    for (const Case& c : {Case{"nothing there before", false}, Case{"a plain file there before", true}}) {
+        SCOPED_TRACE(c.what);
+        const T3dWriter plain = cubeScene("plain");
+        if (c.plainFile) {
+            ASSERT_TRUE(plain.save("data/scene.t3d"));
+        }
+        CiScene fresh;
+        CiLoader_t3d reader;
+        reader.m_pLog = &capture.log;
+        capture.clear();
+        bool loaded;
+        {
+            FileSizeLimit limit(16384);
+            ASSERT_TRUE(limit.set());
+            loaded = reader.load("scene", &fresh);
+        }
+        EXPECT_TRUE(logged("LT3D: failed to write 'data/scene.t3d'"));
+        EXPECT_FALSE(logged("LT3D: deleting 'data/scene.t3d'"));
+        EXPECT_EQ(loaded, c.plainFile);
+        if (c.plainFile) {
+            // Read as a file left from elsewhere, untouched and kept.
+            ASSERT_EQ(fresh.m_objectCount, 1);
+            EXPECT_STREQ(fresh.m_pFirstObject->m_name, "plain");
+            EXPECT_EQ(readBytes("data/scene.t3d"), plain.bytes());
+            EXPECT_EQ(dataFiles(), (std::vector<std::string>{"scene.rar", "scene.t3d"}));
+            fs::remove("data/scene.t3d");
+        } else {
+            EXPECT_EQ(capture.lines().back(), "LT3D: failed to open 'data/scene.t3d'");
+            EXPECT_EQ(dataFiles(), std::vector<std::string>{"scene.rar"});
+        }
+    }
 }
