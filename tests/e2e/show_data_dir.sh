@@ -53,7 +53,8 @@ grep -qE '^timedemo frames=61 ' out.txt || fail "--data: $(cat out.txt)"
 [ ! -s err.txt ] || fail "--data: stderr: $(cat err.txt)"
 grep -q "SOND: try to open '../elsewhere/show/vigildnb.mp3'" LogFile.txt || fail "--data: soundtrack not from the folder"
 grep -q "TXGL: try to load '../elsewhere/show/font.jpg'" LogFile.txt || fail "--data: pictures not from the folder"
-[ -d ../elsewhere/show/shots ] || fail "--data: no screenshot folder in the show's folder"
+# A timedemo takes no screenshot, so it makes no folder for them.
+[ ! -e ../elsewhere/show/shots ] || fail "--data: the timedemo made a screenshot folder"
 
 # Given --data, no other folder counts, even a data/ here that holds a show.
 ln -s "$BUILD_DIR/data/vigildnb.mp3" data/vigildnb.mp3
