@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "assets/CiDataPath.h"
 
 #include <cstdarg>
@@ -91,6 +92,16 @@ bool ciInstalledDataDir(const char* programPath, char* out, size_t outSize)
     const size_t bin = binDir.rfind('/');
     const std::string prefix = bin == std::string::npos ? std::string() : binDir.substr(0, bin);
     return ciFormatPath(out, outSize, "%s/share/ostravelle/", prefix.c_str());
+}
+
+bool ciInstalledShowDir(char* out, size_t outSize)
+{
+    char program[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof(program) - 1);
+    if (length <= 0)
+        return false;
+    program[length] = '\0';
+    return ciInstalledDataDir(program, out, outSize);
 }
 
 bool ciChooseDataDir(const char* given, const char* localDir, const char* installedDir,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The show's data folder, chosen once at start, and the paths inside it.
 //
 // ciDataPath turns a file name taken from a scene file into a path inside the
@@ -26,6 +27,9 @@ bool ciHoldsShow(const char* dir, const char* const* names, int count);
 // <prefix>/share/ostravelle/. False when programPath has no folder part or
 // the result does not fit.
 bool ciInstalledDataDir(const char* programPath, char* out, size_t outSize);
+// The same for the running program (/proc/self/exe). False when its path
+// cannot be read or the result does not fit.
+bool ciInstalledShowDir(char* out, size_t outSize);
 
 // Chooses the show's folder. given (from --data) when not null, and then only
 // it; else localDir when it holds a show, else installedDir (null when

@@ -41,14 +41,9 @@ bool makeWritableFolder(const std::string& path)
 // root).
 bool isInstalledShow(const char* dataDir)
 {
-    char program[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", program, sizeof(program) - 1);
-    if (length <= 0)
-        return false;
-    program[length] = '\0';
     char installed[PATH_MAX];
     struct stat a, b;
-    return ciInstalledDataDir(program, installed, sizeof(installed)) && ::stat(dataDir, &a) == 0 &&
+    return ciInstalledShowDir(installed, sizeof(installed)) && ::stat(dataDir, &a) == 0 &&
            ::stat(installed, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 

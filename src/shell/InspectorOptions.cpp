@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "shell/InspectorOptions.h"
 
 #include "assets/CiLoaderMaster.h"
@@ -6,20 +7,22 @@
 #include <cstring>
 
 const char kInspectorUsage[] =
-    "usage: ostravelle-scene NAME [--t3d] [--extract] [--log]\n"
-    "  NAME        the scene's bare name: data/NAME.g3d (or data/NAME.t3d) below the\n"
-    "              current folder\n"
+    "usage: ostravelle-scene NAME [--t3d] [--extract] [--log] [--data DIR]\n"
+    "  NAME        the scene's bare name, such as boxen: NAME.g3d (or NAME.t3d) in\n"
+    "              the show's folder\n"
     "  --t3d       read the own chunked format (NAME.t3d, unpacked from NAME.rar)\n"
-    "  --extract   unpack NAME.g3d (or NAME.t3d) from data/NAME.rar into data/\n"
-    "              instead of reading it\n"
+    "  --extract   unpack NAME.g3d (or NAME.t3d) from NAME.rar into the show's\n"
+    "              folder instead of reading it\n"
     "  --log       write the load's log lines to LogFile.txt\n"
+    "  --data DIR  the show's folder (default: data/ in the current folder when it\n"
+    "              holds the scene or the show, else the installed show)\n"
     "  --help      show this text\n"
     "  --version   show the version\n";
 
 OptionsResult parseInspectorOptions(int argc, char** argv, InspectorOptions* options, char* error,
                                     size_t errorSize)
 {
-    *options = InspectorOptions{nullptr, SCENE_FORMAT_G3D, false, false};
+    *options = InspectorOptions{nullptr, SCENE_FORMAT_G3D, false, false, nullptr};
     error[0] = '\0';
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -33,6 +36,12 @@ OptionsResult parseInspectorOptions(int argc, char** argv, InspectorOptions* opt
             options->extract = true;
         } else if (std::strcmp(arg, "--log") == 0) {
             options->log = true;
+        } else if (std::strcmp(arg, "--data") == 0) {
+            if (i + 1 >= argc || !*argv[i + 1]) {
+                std::snprintf(error, errorSize, "option --data needs a folder");
+                return OptionsResult::Error;
+            }
+            options->dataDir = argv[++i];
         } else if (arg[0] == '-') {
             std::snprintf(error, errorSize, "unknown option '%s'", arg);
             return OptionsResult::Error;
@@ -47,8 +56,8 @@ OptionsResult parseInspectorOptions(int argc, char** argv, InspectorOptions* opt
         std::snprintf(error, errorSize, "no scene name");
         return OptionsResult::Error;
     }
-    // A bare name: the loader builds data/<name>.g3d from it, so a folder part
-    // would reach outside the data folder.
+    // A bare name: the loader builds <data>/<name>.g3d from it, so a folder
+    // part would reach outside the show's folder.
     if (!*options->name || std::strchr(options->name, '/') || std::strcmp(options->name, "..") == 0) {
         std::snprintf(error, errorSize, "'%s' is not a bare scene name (such as boxen)", options->name);
         return OptionsResult::Error;

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: MIT
 // The scene inspector's command line: `ostravelle-scene NAME [--t3d]
-// [--extract] [--log]`, read once in its main before anything opens.
+// [--extract] [--log] [--data DIR]`, read once in its main before anything
+// opens.
 #pragma once
 
 #include "inspector/SceneInspector.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scene inspector: its command line, the summary it prints for a G3D and a
 // T3D scene made with the project's writers, its exit status, and the log it
 // writes with --log (the load's own lines between START and END).
@@ -96,10 +97,13 @@ TEST(SceneInspector, CommandLine)
         const char* name;
         int format;
         bool extract, log;
-        const char* errorPart;
+        const char* errorPart;  // for Run: the --data folder ("" for none)
     } cases[] = {
         {{"boxen"}, OptionsResult::Run, "boxen", SCENE_FORMAT_G3D, false, false, ""},
         {{"--t3d", "kind", "--extract", "--log"}, OptionsResult::Run, "kind", SCENE_FORMAT_T3D, true, true, ""},
+        {{"--data", "/opt/scenes", "mine"}, OptionsResult::Run, "mine", SCENE_FORMAT_G3D, false, false, "/opt/scenes"},
+        {{"mine", "--data"}, OptionsResult::Error, nullptr, 0, false, false, "--data needs a folder"},
+        {{"mine", "--data", ""}, OptionsResult::Error, nullptr, 0, false, false, "--data needs a folder"},
         {{"--help"}, OptionsResult::Help, nullptr, 0, false, false, ""},
         {{"boxen", "--version"}, OptionsResult::Version, nullptr, 0, false, false, ""},
         {{}, OptionsResult::Error, nullptr, 0, false, false, "no scene name"},
@@ -127,6 +131,7 @@ TEST(SceneInspector, CommandLine)
             EXPECT_EQ(options.format, c.format) << line;
             EXPECT_EQ(options.extract, c.extract) << line;
             EXPECT_EQ(options.log, c.log) << line;
+            EXPECT_STREQ(options.dataDir ? options.dataDir : "", c.errorPart) << line;
         } else if (result == OptionsResult::Error) {
             EXPECT_NE(std::string(error).find(c.errorPart), std::string::npos) << line << " -> " << error;
         }
@@ -160,7 +165,7 @@ TEST(SceneInspector, G3dSceneSummaryAndLog)
     w.end();
     ASSERT_TRUE(w.save("data/pyramid.g3d"));
 
-    const Inspection run = inspect({"pyramid", SCENE_FORMAT_G3D, false, true});
+    const Inspection run = inspect({"pyramid", SCENE_FORMAT_G3D, false, true, nullptr});
     EXPECT_EQ(run.status, 0) << run.out;
     // Coordinates are divided by the largest one, the camera's 6: the corner
     // (2, 0, 0) ends up 1/3 from the origin.
@@ -196,7 +201,7 @@ TEST(SceneInspector, T3dSceneIsReadAndKept)
     w.end();
     ASSERT_TRUE(w.save("data/tri.t3d"));
 
-    const Inspection run = inspect({"tri", SCENE_FORMAT_T3D, false, true});
+    const Inspection run = inspect({"tri", SCENE_FORMAT_T3D, false, true, nullptr});
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.out, "scene 'tri.t3d': 1 objects, 1 materials, 1 cameras\n"
                        "object 'tri' vertices=3 faces=1 radius=1\n"
@@ -212,7 +217,7 @@ TEST(SceneInspector, MissingSceneFailsWithTheReadersLine)
 {
     TempDir dir;
     fs::create_directories("data");
-    const Inspection run = inspect({"nothing", SCENE_FORMAT_G3D, false, true});
+    const Inspection run = inspect({"nothing", SCENE_FORMAT_G3D, false, true, nullptr});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "scene 'nothing.g3d': 0 objects, 0 materials, 0 cameras\n");
     const std::vector<std::string> lines = logLines();
@@ -221,6 +226,6 @@ TEST(SceneInspector, MissingSceneFailsWithTheReadersLine)
 
     // Without --log no file is written.
     fs::remove("LogFile.txt");
-    EXPECT_EQ(inspect({"nothing", SCENE_FORMAT_G3D, false, false}).status, 1);
+    EXPECT_EQ(inspect({"nothing", SCENE_FORMAT_G3D, false, false, nullptr}).status, 1);
     EXPECT_FALSE(fs::exists("LogFile.txt"));
 }
