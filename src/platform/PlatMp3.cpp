@@ -95,24 +95,26 @@ bool isInfoFrame(const unsigned char* body, size_t bytes)
 
 // Resamplers of finished parts, cleared and kept for the next part at the
 // same rates: designing a good filter costs milliseconds, clearing it next to
-// nothing, and a seek outside the output rate starts every part anew.
+// nothing, and a seek outside the output rate starts every part anew. A plain
+// array: it is never destroyed, so what it holds stays reachable to the end.
 struct IdleResampler {
     long from;
     int to;
     soxr_t resampler;
 };
+const int kMaxIdle = 8;
 std::mutex s_idleLock;
-std::vector<IdleResampler> s_idle;
-const size_t kMaxIdle = 8;
+IdleResampler s_idle[kMaxIdle];
+int s_idleCount = 0;
 
 soxr_t takeResampler(long from, int to)
 {
     {
         std::lock_guard<std::mutex> lock(s_idleLock);
-        for (size_t i = 0; i < s_idle.size(); ++i) {
+        for (int i = 0; i < s_idleCount; ++i) {
             if (s_idle[i].from == from && s_idle[i].to == to) {
                 soxr_t found = s_idle[i].resampler;
-                s_idle.erase(s_idle.begin() + static_cast<long>(i));
+                s_idle[i] = s_idle[--s_idleCount];
                 return found;
             }
         }
@@ -137,8 +139,8 @@ void giveBackResampler(long from, int to, soxr_t resampler)
         return;
     if (!soxr_clear(resampler)) {
         std::lock_guard<std::mutex> lock(s_idleLock);
-        if (s_idle.size() < kMaxIdle) {
-            s_idle.push_back(IdleResampler{from, to, resampler});
+        if (s_idleCount < kMaxIdle) {
+            s_idle[s_idleCount++] = IdleResampler{from, to, resampler};
             return;
         }
     }
