@@ -4,11 +4,13 @@
 // ring's chunk sizes to its end, then sought back into the middle (as a
 // start point, a resume or a jump does) and read on. Checks: no read hands
 // more than asked, the position counts what was handed, the open-time report
-// is sane, the sound is bounded by what the bytes can hold, and after a seek
-// the stream gives exactly what the first pass gave there (libmpg123 decodes
-// some damaged layer III frames from memory it never set, so a seek that
-// reused the decoder of the first pass played other samples there:
-// fuzz/seeds/mp3_stream/undefined_frames.mp3 has such frames).
+// is sane, the sound is bounded by what the bytes can hold, and a seek lands
+// on its frame and the sound then ends exactly where the first pass's did (a
+// seek that lands elsewhere shows there: fuzz/seeds/mp3_stream/layers_1_and_3.mp3).
+// The samples themselves are not compared: libmpg123 1.31 decodes some
+// damaged layer III frames partly from memory it never set
+// (fuzz/seeds/mp3_stream/undefined_frames.mp3), so they differ from pass to
+// pass; the unit tests compare samples on real-world files.
 #include "FuzzSupport.h"
 
 #include "platform/PlatMp3.h"
@@ -86,14 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         while ((got = plat::readMp3Stream(stream, buffer.data(), 2048)) > 0) {
             if (at + got > total)
                 fail("after a seek there is more sound than in the first pass");
-            for (int64_t i = 0; i < got * 2; ++i) {
-                if (buffer[i] != first[at * 2 + i]) {
-                    std::fprintf(stderr, "sought frame %lld of %lld; frame %lld differs\n",
-                                 static_cast<long long>(target), static_cast<long long>(total),
-                                 static_cast<long long>(at + i / 2));
-                    fail("after a seek the sound differs from the first pass");
-                }
-            }
             at += got;
         }
         if (at != total && !plat::mp3StreamEndedEarly(stream))

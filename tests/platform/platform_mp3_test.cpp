@@ -160,12 +160,12 @@ TEST_F(Mp3Files, ACutFileKeepsItsGaplessStart)
 
 // A seek gives exactly what reading from the start gives there: at the
 // output rate through the decoder's own seek, elsewhere by decoding up to it
-// with a fresh decoder. Two fixtures found by fuzzing: damaged frames at
-// three rates that libmpg123 decodes partly from memory it never set (a
-// decoder reused from the first pass gave other samples there, seen under
-// AddressSanitizer, whose fresh blocks hold a fill pattern); layer I and
-// layer III frames at one rate (the decoder's own seek counts samples in
-// frames of one size and landed elsewhere).
+// with a fresh decoder. Two fixtures found by fuzzing: layer I and layer III
+// frames at one rate (the decoder's own seek counts samples in frames of one
+// size and landed elsewhere); damaged frames at three rates that libmpg123
+// 1.31 decodes partly from memory it never set (valgrind says so), whose
+// samples therefore differ from pass to pass: there only where a seek lands
+// and where the sound ends are checked.
 TEST_F(Mp3Files, SeekLandsOnTheSampleThatPlayingFromTheStartGives)
 {
     ASSERT_TRUE(run("cat base.mp3 c48.mp3 > joined.mp3"));
@@ -175,12 +175,13 @@ TEST_F(Mp3Files, SeekLandsOnTheSampleThatPlayingFromTheStartGives)
     struct File {
         std::string path;
         int64_t minFrames;
-    } files[] = {{"base.mp3", 7 * kRate},
-                 {"damaged.mp3", 7 * kRate},
-                 {"joined.mp3", 7 * kRate},
-                 {"m22.mp3", 7 * kRate},
-                 {fixtures + "undefined_frames.mp3", 10000},
-                 {fixtures + "layers_1_and_3.mp3", 4000}};
+        bool sameSamples;
+    } files[] = {{"base.mp3", 7 * kRate, true},
+                 {"damaged.mp3", 7 * kRate, true},
+                 {"joined.mp3", 7 * kRate, true},
+                 {"m22.mp3", 7 * kRate, true},
+                 {fixtures + "layers_1_and_3.mp3", 4000, true},
+                 {fixtures + "undefined_frames.mp3", 10000, false}};
     for (const File& f : files) {
         const std::string& file = f.path;
         SCOPED_TRACE(file);
@@ -198,7 +199,9 @@ TEST_F(Mp3Files, SeekLandsOnTheSampleThatPlayingFromTheStartGives)
             int64_t read = plat::readMp3Stream(stream, got.data(), 4000);
             int64_t expectedCount = std::max<int64_t>(0, std::min<int64_t>(4000, frames - target));
             ASSERT_EQ(read, expectedCount) << target;
-            EXPECT_TRUE(std::equal(got.begin(), got.begin() + read * 2, whole.begin() + target * 2)) << target;
+            if (f.sameSamples) {
+                EXPECT_TRUE(std::equal(got.begin(), got.begin() + read * 2, whole.begin() + target * 2)) << target;
+            }
         }
         plat::closeMp3Stream(stream);
     }
