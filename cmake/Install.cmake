@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation and the Debian package.
 #
 # Everything goes below the prefix at fixed relative places: the program looks
@@ -5,19 +6,41 @@
 # absolute is built in, the prefix can be chosen at install time
 # (cmake --install build --prefix DIR, DESTDIR honoured) and the tree moved.
 #
-#   bin/ostravelle                         the program (and ostravelle-scene)
-#   share/ostravelle/                      the generated show
-#   share/applications/ostravelle.desktop  the desktop entry
-#   share/icons/hicolor/32x32/apps/        the program's icon as a PNG
-#   share/man/man6/ostravelle.6.gz         the manual page
+#   bin/ostravelle, bin/ostravelle-scene         the program and the scene inspector
+#   share/ostravelle/                            the generated show
+#   share/applications/<app id>.desktop          the desktop entry
+#   share/metainfo/<app id>.metainfo.xml         the AppStream metadata
+#   share/icons/hicolor/<n>x<n>/apps/ostravelle.png  the icon, 16 to 256 pixels
+#   share/icons/hicolor/scalable/apps/ostravelle.svg the same drawing as SVG
+#   share/man/man6/ostravelle.6.gz               the manual pages
+#   share/man/man1/ostravelle-scene.1.gz
+#   share/doc/ostravelle/copyright               the licences (Debian's format)
+#   share/doc/ostravelle/changelog.gz            the release history
 
-install(TARGETS ostravelle RUNTIME DESTINATION bin)
-# The scene inspector, where the build has it.
-foreach(tool ostravelle-scene ostravelle_scene)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION bin)
-  endif()
-endforeach()
+# The desktop id: AppStream wants a reverse domain name, and the project's
+# only domain is the one of its maintainers' address. The window's X11 class
+# and Wayland app id stay "ostravelle" (the platform layer sets them), which
+# the entry's StartupWMClass ties to it.
+set(OSTRAVELLE_APP_ID "invalid.ostravelle.ostravelle")
+set(PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+
+install(TARGETS ostravelle ostravelle-scene RUNTIME DESTINATION bin)
+# A stripped install (cpack, cmake --install --strip) also drops the
+# compiler's version notes, as Debian's own packages do.
+if(NOT CMAKE_OBJCOPY)
+  message(FATAL_ERROR "no objcopy found (package binutils)")
+endif()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program ostravelle ostravelle-scene)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/\${program}\"
+                      RESULT_VARIABLE ostravelle_objcopy_result)
+      if(NOT ostravelle_objcopy_result EQUAL 0)
+        message(FATAL_ERROR \"objcopy failed on bin/\${program}\")
+      endif()
+    endforeach()
+  endif()")
 
 # cmake --install builds nothing of its own accord: bring the data set up to
 # date first (nothing happens when it is), so that an install never ships a
@@ -33,34 +56,84 @@ install(DIRECTORY ${CMAKE_BINARY_DIR}/data/ DESTINATION share/ostravelle
         FILES_MATCHING PATTERN "*.mp3" PATTERN "*.g3d" PATTERN "*.t3d" PATTERN "*.rar" PATTERN "*.jpg"
         PATTERN "shots" EXCLUDE)
 
-# The icon: the very pixels of the window's icon, written as a PNG.
-find_package(PNG REQUIRED)
-add_executable(ostravelle_icon_png ${CMAKE_SOURCE_DIR}/tools/iconpng/IconPng.cpp)
-target_include_directories(ostravelle_icon_png PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(ostravelle_icon_png PRIVATE PNG::PNG)
-set(ICON_PNG ${CMAKE_BINARY_DIR}/packaging/ostravelle.png)
+# The icon at every size a desktop asks for, and scalable, from the one Cairo
+# drawing that also gives the window its icon (resources/AppIcon.h).
+pkg_check_modules(ICON_CAIRO REQUIRED IMPORTED_TARGET cairo cairo-png cairo-svg)
+add_executable(ostravelle_icon_png ${CMAKE_SOURCE_DIR}/tools/iconpng/IconPng.cpp
+                                   ${CMAKE_SOURCE_DIR}/tools/iconpng/AppIconDraw.cpp)
+target_link_libraries(ostravelle_icon_png PRIVATE PkgConfig::ICON_CAIRO)
+set(ICON_DIR ${PACKAGING_DIR}/icons)
+set(ICON_FILES ${ICON_DIR}/scalable/apps/ostravelle.svg)
+foreach(size 16 24 32 48 64 128 256)
+  list(APPEND ICON_FILES ${ICON_DIR}/${size}x${size}/apps/ostravelle.png)
+endforeach()
 add_custom_command(
-  OUTPUT ${ICON_PNG}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-  COMMAND ostravelle_icon_png ${ICON_PNG}
-  DEPENDS ostravelle_icon_png ${CMAKE_SOURCE_DIR}/resources/AppIcon.h
-  COMMENT "Writing the program's icon as PNG"
+  OUTPUT ${ICON_FILES}
+  COMMAND ostravelle_icon_png ${ICON_DIR}
+  DEPENDS ostravelle_icon_png
+  COMMENT "Drawing the program's icons"
   VERBATIM)
-# Debian keeps manual pages compressed; -n leaves no time stamp in them.
-set(MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/ostravelle.6.gz)
-add_custom_command(
-  OUTPUT ${MAN_PAGE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
-  COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/resources/ostravelle.6 ${MAN_PAGE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/resources/ostravelle.6
-  COMMENT "Compressing the manual page"
-  VERBATIM)
-add_custom_target(install_files ALL DEPENDS ${ICON_PNG} ${MAN_PAGE})
 
-install(FILES ${CMAKE_SOURCE_DIR}/resources/ostravelle.desktop DESTINATION share/applications)
-# The icon is 32 x 32 (kAppIconWidth x kAppIconHeight in resources/AppIcon.h).
-install(FILES ${ICON_PNG} DESTINATION share/icons/hicolor/32x32/apps)
-install(FILES ${MAN_PAGE} DESTINATION share/man/man6)
+# Debian keeps manual pages and change logs compressed; -n leaves no time
+# stamp in them.
+set(GZIPPED)
+foreach(pair "resources/ostravelle.6;ostravelle.6.gz" "resources/ostravelle-scene.1;ostravelle-scene.1.gz"
+             "resources/changelog;changelog.gz")
+  list(GET pair 0 source)
+  list(GET pair 1 target)
+  add_custom_command(
+    OUTPUT ${PACKAGING_DIR}/${target}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_DIR}
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/${source} ${PACKAGING_DIR}/${target}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    COMMENT "Compressing ${source}"
+    VERBATIM)
+  list(APPEND GZIPPED ${PACKAGING_DIR}/${target})
+endforeach()
+add_custom_target(install_files ALL DEPENDS ${ICON_FILES} ${GZIPPED})
+
+# The release named at the top of the change log is the project's version,
+# and its date is the release date in the AppStream metadata.
+file(STRINGS ${CMAKE_SOURCE_DIR}/resources/changelog CHANGELOG_TOP LIMIT_COUNT 1)
+file(STRINGS ${CMAKE_SOURCE_DIR}/resources/changelog CHANGELOG_SIGNED REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT CHANGELOG_TOP MATCHES "^ostravelle \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "resources/changelog starts with '${CHANGELOG_TOP}': "
+                      "its first entry must be the project's version ${PROJECT_VERSION}")
+endif()
+if(NOT CHANGELOG_SIGNED MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "resources/changelog: no date in the first entry's sign-off line")
+endif()
+set(RELEASE_DAY ${CMAKE_MATCH_1})
+set(RELEASE_YEAR ${CMAKE_MATCH_3})
+list(FIND "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" ${CMAKE_MATCH_2} RELEASE_MONTH)
+math(EXPR RELEASE_MONTH "${RELEASE_MONTH} + 1")
+if(RELEASE_MONTH LESS 10)
+  set(RELEASE_MONTH 0${RELEASE_MONTH})
+endif()
+if(RELEASE_DAY LESS 10)
+  set(RELEASE_DAY 0${RELEASE_DAY})
+endif()
+set(OSTRAVELLE_RELEASE_DATE ${RELEASE_YEAR}-${RELEASE_MONTH}-${RELEASE_DAY})
+configure_file(${CMAKE_SOURCE_DIR}/resources/ostravelle.metainfo.xml.in
+               ${PACKAGING_DIR}/${OSTRAVELLE_APP_ID}.metainfo.xml @ONLY)
+
+install(FILES ${CMAKE_SOURCE_DIR}/resources/ostravelle.desktop DESTINATION share/applications
+        RENAME ${OSTRAVELLE_APP_ID}.desktop)
+install(FILES ${PACKAGING_DIR}/${OSTRAVELLE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+install(DIRECTORY ${ICON_DIR}/ DESTINATION share/icons/hicolor)
+install(FILES ${PACKAGING_DIR}/ostravelle.6.gz DESTINATION share/man/man6)
+install(FILES ${PACKAGING_DIR}/ostravelle-scene.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/resources/copyright ${PACKAGING_DIR}/changelog.gz
+        DESTINATION share/doc/ostravelle)
+
+if(BUILD_TESTING)
+  # The window's icon (resources/AppIcon.h, kept in the tree so that the
+  # program needs no Cairo) is what the drawing gives today.
+  add_test(NAME icon_header_current
+           COMMAND sh -c "\"$0\" --header \"$1\" && cmp \"$1\" \"$2\""
+                   $<TARGET_FILE:ostravelle_icon_png> ${PACKAGING_DIR}/AppIcon.h.now
+                   ${CMAKE_SOURCE_DIR}/resources/AppIcon.h)
+endif()
 
 # cpack -G DEB in the build folder. The libraries come from dpkg-shlibdeps
 # (package dpkg-dev). ffmpeg and unar are only Recommends: the show plays
@@ -74,14 +147,19 @@ set(CPACK_PACKAGE_NAME ostravelle)
 set(CPACK_PACKAGE_VENDOR "Ostravelle")
 set(CPACK_PACKAGE_CONTACT "${OSTRAVELLE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time OpenGL demo: fifteen 3D scenes timed to a soundtrack")
+# Wrapped under 80 columns: the package tools show it as it is.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A demo: fifteen 3D scenes and image effects, choreographed to the millisecond against\n\
-a drum-and-bass soundtrack. It can also render the show offline into a video or pictures.")
+    "A demo: fifteen 3D scenes and image effects, choreographed to the\n\
+millisecond against a drum-and-bass soundtrack. It can also render the show\n\
+offline into a video or pictures at any size, and time how fast the machine\n\
+draws it.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A demo is a graphics show, not a game: its programs live in /usr/bin.
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, unar")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # Installed like any Linux program: cmake --install into a DESTDIR under a
 # prefix chosen at install time, the same tree moved elsewhere, and the Debian
 # package from cpack unpacked with dpkg-deb. Each copy plays its own show in
@@ -24,6 +25,24 @@ plays() {
     grep -q "SOND: try to open '$root/share/ostravelle/vigildnb.mp3'" "$WORK/elsewhere/LogFile.txt" \
         || fail "$root: the soundtrack did not come from its own share folder"
     rm -f "$WORK"/elsewhere/*
+    inspects "$root"
+}
+
+# inspects ROOT: ROOT/bin/ostravelle-scene finds scenes where the show does:
+# the installed ones from any folder, one of a data/ here that holds just
+# that scene, one in the --data folder.
+inspects() {
+    local root=$1 out
+    cd "$WORK/elsewhere" || fail "no $WORK/elsewhere"
+    mkdir data other
+    cp "$root/share/ostravelle/kind.g3d" data/mine.g3d
+    cp "$root/share/ostravelle/kind.g3d" other/theirs.g3d
+    # data/ here holds neither boxen nor a show: boxen is the installed one.
+    for args in "boxen" "mine" "theirs --data other"; do
+        out=$("$root/bin/ostravelle-scene" $args 2>&1) || fail "$root: ostravelle-scene $args: $out"
+        grep -q "^scene '${args%% *}\.g3d': [1-9][0-9]* objects" <<<"$out" || fail "$root: ostravelle-scene $args: $out"
+    done
+    cd "$WORK" && rm -rf "$WORK/elsewhere" && mkdir "$WORK/elsewhere"
 }
 
 # cmake --install with DESTDIR and a prefix of its own.
@@ -32,8 +51,11 @@ DESTDIR="$WORK/dest" cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$WORK/ins
     || fail "cmake --install: $(tail -5 "$WORK/install.log")"
 [ ! -e "$PREFIX" ] || fail "installed outside DESTDIR"
 ROOT="$WORK/dest$PREFIX"
-for f in bin/ostravelle share/applications/ostravelle.desktop share/icons/hicolor/32x32/apps/ostravelle.png \
-         share/man/man6/ostravelle.6.gz; do
+APP_ID=invalid.ostravelle.ostravelle
+for f in bin/ostravelle bin/ostravelle-scene share/applications/$APP_ID.desktop \
+         share/metainfo/$APP_ID.metainfo.xml share/icons/hicolor/scalable/apps/ostravelle.svg \
+         share/man/man6/ostravelle.6.gz share/man/man1/ostravelle-scene.1.gz \
+         share/doc/ostravelle/copyright share/doc/ostravelle/changelog.gz; do
     [ -f "$ROOT/$f" ] || fail "not installed: $f"
 done
 # The show's files, all of them and nothing else (no screenshots, no stamp).
@@ -41,21 +63,34 @@ WANT=$(cd "$BUILD_DIR/data" && find . -maxdepth 1 -type f \( -name '*.g3d' -o -n
 HAVE=$(cd "$ROOT/share/ostravelle" && find . | grep -v '^\.$' | sort)
 [ "$WANT" = "$HAVE" ] || fail "installed show differs: $(diff <(echo "$WANT") <(echo "$HAVE") | head -5)"
 
-desktop-file-validate "$ROOT/share/applications/ostravelle.desktop" || fail "desktop entry does not validate"
-grep -q '^Icon=ostravelle$' "$ROOT/share/applications/ostravelle.desktop" || fail "desktop entry names another icon"
-# A PNG of the size its folder says.
-[ "$(od -An -tx1 -N8 "$ROOT/share/icons/hicolor/32x32/apps/ostravelle.png" | tr -d ' ')" = 89504e470d0a1a0a ] \
-    || fail "the icon is no PNG"
-[ "$(od -An -tu1 -j16 -N8 "$ROOT/share/icons/hicolor/32x32/apps/ostravelle.png" | tr -s ' ')" = " 0 0 0 32 0 0 0 32" ] \
-    || fail "the icon is not 32x32"
-# The manual page renders without warnings and covers every option, the
-# pass-phrase setting and the exit status.
-MANWIDTH=100 man --warnings -l "$ROOT/share/man/man6/ostravelle.6.gz" >"$WORK/man.txt" 2>"$WORK/man.err" \
-    || fail "man failed: $(cat "$WORK/man.err")"
-[ ! -s "$WORK/man.err" ] || fail "man warns: $(cat "$WORK/man.err")"
-for option in $("$PROGRAM" --help | grep -oE '^  --[a-z-]+') OSTRAVELLE_ARCHIVE_PASSPHRASE SIGUSR1 'EXIT STATUS'; do
-    grep -q -- "$option" "$WORK/man.txt" || fail "the manual page does not mention $option"
+desktop-file-validate "$ROOT/share/applications/$APP_ID.desktop" || fail "desktop entry does not validate"
+grep -q '^Icon=ostravelle$' "$ROOT/share/applications/$APP_ID.desktop" || fail "desktop entry names another icon"
+# Every size a PNG of the size its folder says, and nothing but them.
+for size in 16 24 32 48 64 128 256; do
+    png="$ROOT/share/icons/hicolor/${size}x${size}/apps/ostravelle.png"
+    [ "$(od -An -tx1 -N8 "$png" | tr -d ' ')" = 89504e470d0a1a0a ] || fail "the ${size} icon is no PNG"
+    [ "$(od -An -tu4 --endian=big -j16 -N8 "$png" | tr -s ' ')" = " $size $size" ] || fail "the ${size} icon is not ${size}x${size}"
 done
+[ "$(cd "$ROOT/share/icons/hicolor" && find . -type f | wc -l)" -eq 8 ] || fail "other icons: $(find "$ROOT/share/icons")"
+grep -q '<svg ' "$ROOT/share/icons/hicolor/scalable/apps/ostravelle.svg" || fail "the scalable icon is no SVG"
+# The manual pages render without warnings and cover every option of their
+# program's --help (which fits 79 columns); the show's also the keys, the
+# pass-phrase setting, the signal and the exit status.
+man_covers() {
+    local page=$1 program=$2
+    shift 2
+    MANWIDTH=100 man --warnings -l "$ROOT/share/man/$page" >"$WORK/man.txt" 2>"$WORK/man.err" \
+        || fail "man $page failed: $(cat "$WORK/man.err")"
+    [ ! -s "$WORK/man.err" ] || fail "man $page warns: $(cat "$WORK/man.err")"
+    local wide
+    wide=$("$program" --help | awk 'length($0) > 79')
+    [ -z "$wide" ] || fail "$program --help has lines over 79 columns: $wide"
+    for option in $("$program" --help | grep -oE '^  --[a-z0-9-]+') "$@"; do
+        grep -q -- "$option" "$WORK/man.txt" || fail "$page does not mention $option"
+    done
+}
+man_covers man6/ostravelle.6.gz "$ROOT/bin/ostravelle" Escape OSTRAVELLE_ARCHIVE_PASSPHRASE SIGUSR1 'EXIT STATUS'
+man_covers man1/ostravelle-scene.1.gz "$ROOT/bin/ostravelle-scene" OSTRAVELLE_ARCHIVE_PASSPHRASE 'EXIT STATUS'
 
 plays "$ROOT"
 # Moved after installing: it finds the show beside itself wherever it is.

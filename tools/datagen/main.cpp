@@ -1,10 +1,10 @@
+// SPDX-License-Identifier: MIT
 // The data generator: writes the complete default data set of the show (the
 // soundtrack, the pictures and glyph sheet, the fifteen scenes) into a
 // folder, the same bytes on every run. The build runs it into build/data.
 //
 //   ostravelle_datagen FOLDER [--no-audio]    write the data set
-//   ostravelle_datagen --icon-header PATH     write the program icon header
-#include "AppIcon.h"
+// (The program's icon is drawn by tools/iconpng.)
 #include "Pictures.h"
 #include "Scenes.h"
 #include "Soundtrack.h"
@@ -40,8 +40,7 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ostravelle_datagen FOLDER [--no-audio]\n"
-                         "       ostravelle_datagen --icon-header PATH\n");
+    std::fprintf(stderr, "usage: ostravelle_datagen FOLDER [--no-audio]\n");
     return 2;
 }
 
@@ -49,13 +48,6 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--icon-header") == 0) {
-        if (!writeAppIconHeader(argv[2])) {
-            std::fprintf(stderr, "datagen: cannot write %s\n", argv[2]);
-            return 1;
-        }
-        return 0;
-    }
     if (argc < 2 || argc > 3 || argv[1][0] == '-')
         return usage();
     bool audio = true;

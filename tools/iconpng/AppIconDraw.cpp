@@ -1,27 +1,25 @@
-// The program icon drawn with Cairo on a transparent ARGB surface, then
-// written out as straight (not premultiplied) RGBA bytes.
-#include "AppIcon.h"
+// SPDX-License-Identifier: MIT
+#include "AppIconDraw.h"
 
-#include <cairo.h>
-
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
 const double kPi = 3.14159265358979;
+// The design is laid out on a 32-unit square and scaled to the size asked for.
+const double kDesign = 32.0;
 
 } // namespace
 
-std::vector<unsigned char> drawAppIcon()
+void drawAppIcon(cairo_t* cr, double size)
 {
-    const int n = kIconSize;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
-    cairo_t* cr = cairo_create(surface);
-    const double c = n * 0.5;
+    cairo_save(cr);
+    cairo_scale(cr, size / kDesign, size / kDesign);
+    const double c = kDesign * 0.5;
 
     // Dark disc with a vertical shade.
-    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, n);
+    cairo_pattern_t* shade = cairo_pattern_create_linear(0, 0, 0, kDesign);
     cairo_pattern_add_color_stop_rgb(shade, 0, 0.22, 0.198, 0.352);
     cairo_pattern_add_color_stop_rgb(shade, 1, 0.10, 0.09, 0.16);
     cairo_arc(cr, c, c, 15.0, 0, 2 * kPi);
@@ -50,19 +48,27 @@ std::vector<unsigned char> drawAppIcon()
         cairo_close_path(cr);
     }
     cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+std::vector<unsigned char> appIconPixels(int size)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(surface);
+    drawAppIcon(cr, size);
     cairo_destroy(cr);
 
     // Cairo keeps premultiplied native-endian words; the icon wants straight
     // RGBA bytes, so that the alpha channel alone carries the soft edge.
     cairo_surface_flush(surface);
-    std::vector<unsigned char> out(n * n * 4);
+    std::vector<unsigned char> out(static_cast<size_t>(size) * size * 4);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
             const uint32_t p = reinterpret_cast<const uint32_t*>(data + y * stride)[x];
             const uint32_t a = p >> 24;
-            unsigned char* o = &out[(y * n + x) * 4];
+            unsigned char* o = &out[(static_cast<size_t>(y) * size + x) * 4];
             for (int k = 0; k < 3; ++k) {
                 const uint32_t v = (p >> (16 - 8 * k)) & 0xFF;
                 o[k] = static_cast<unsigned char>(a == 0 ? 0 : (v * 255 + a / 2) / a);
@@ -71,24 +77,4 @@ std::vector<unsigned char> drawAppIcon()
         }
     cairo_surface_destroy(surface);
     return out;
-}
-
-bool writeAppIconHeader(const std::string& path)
-{
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (!f)
-        return false;
-    const std::vector<unsigned char> px = drawAppIcon();
-    std::fprintf(f,
-                 "// The program icon (window and setup dialog): %d x %d pixels, RGBA, top row\n"
-                 "// first. Written by the data generator (tools/datagen, --icon-header).\n"
-                 "#pragma once\n\n"
-                 "static const int kAppIconWidth = %d;\n"
-                 "static const int kAppIconHeight = %d;\n"
-                 "static const unsigned char kAppIconPixels[%d] = {\n",
-                 kIconSize, kIconSize, kIconSize, kIconSize, kIconSize * kIconSize * 4);
-    for (size_t i = 0; i < px.size(); ++i)
-        std::fprintf(f, "%s%d,%s", i % 16 == 0 ? "    " : "", px[i], i % 16 == 15 ? "\n" : " ");
-    std::fprintf(f, "};\n");
-    return std::fclose(f) == 0;
 }
