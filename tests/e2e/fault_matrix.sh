@@ -535,10 +535,21 @@ while IFS='|' read -r ROW GROUP PREPARE RUNNER ENV STATUS EXPECT OPTIONS; do
   ENV=$(trim "$ENV"); EXPECT=$(trim "$EXPECT")
   [[ $ROW =~ ${FAULT_ROWS:-.} ]] || continue
   ROW_DIR=$ROOT/$ROW
-  mkdir "$ROW_DIR" && chmod 755 "$ROW_DIR"
   start=$SECONDS
-  (run_row) >"$ROW_DIR/check.txt" 2>&1 </dev/null
-  rc=$?
+  for attempt in 1 2; do
+    rm -rf "$ROW_DIR"
+    mkdir "$ROW_DIR" && chmod 755 "$ROW_DIR"
+    (run_row) >"$ROW_DIR/check.txt" 2>&1 </dev/null
+    rc=$?
+    # LeakSanitizer's own tracer can fail to stop the process's threads on a
+    # loaded machine ("Tracer caught signal", "LeakSanitizer has encountered
+    # a fatal error"): a failure of the tool, not a finding, so the row runs
+    # once more. A leak report or any other failure counts at once.
+    [ "$rc" != 0 ] && [ "$attempt" = 1 ] &&
+      grep -q 'LeakSanitizer has encountered a fatal error' "$ROW_DIR/stderr.txt" 2>/dev/null &&
+      ! grep -q 'detected memory leaks' "$ROW_DIR/stderr.txt" 2>/dev/null || break
+    echo "again $ROW: LeakSanitizer's tracer failed, not the program" >&2
+  done
   took=$((SECONDS - start))
   GROUP_SECONDS[$GROUP]=$(( ${GROUP_SECONDS[$GROUP]:-0} + took ))
   if [ "$rc" = 0 ]; then
