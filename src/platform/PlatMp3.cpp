@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -47,6 +48,85 @@ mpg123_handle* newHandle(long flags)
     for (size_t i = 0; i < rateCount; ++i)
         mpg123_format(handle, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
     return handle;
+}
+
+// The file as libmpg123 reads it, through a small buffer: past damage it
+// looks for the next frame a byte at a time, and a system call per byte made
+// a stretch of junk cost far more than decoding. Kept small so that a file
+// cut short while it plays still ends the sound soon after the cut.
+struct FileReader {
+    int fd = -1;
+    off_t start = 0;    // file offset of data[0]; the descriptor stands at start + length
+    size_t length = 0;  // bytes of data read from the file
+    size_t at = 0;      // next byte to hand over
+    unsigned char data[8192];
+};
+
+mpg123_ssize_t readerRead(void* handle, void* out, size_t bytes)
+{
+    FileReader* r = static_cast<FileReader*>(handle);
+    unsigned char* to = static_cast<unsigned char*>(out);
+    size_t done = 0;
+    while (done < bytes) {
+        if (r->at == r->length) {
+            r->start += static_cast<off_t>(r->length);
+            r->at = r->length = 0;
+            ssize_t got = read(r->fd, r->data, sizeof r->data);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return done > 0 ? static_cast<mpg123_ssize_t>(done) : -1;
+            if (got == 0)
+                break;
+            r->length = static_cast<size_t>(got);
+        }
+        size_t count = bytes - done < r->length - r->at ? bytes - done : r->length - r->at;
+        std::memcpy(to + done, r->data + r->at, count);
+        r->at += count;
+        done += count;
+    }
+    return static_cast<mpg123_ssize_t>(done);
+}
+
+off_t readerSeek(void* handle, off_t offset, int whence)
+{
+    FileReader* r = static_cast<FileReader*>(handle);
+    off_t target = offset;
+    if (whence == SEEK_CUR) {
+        target += r->start + static_cast<off_t>(r->at);
+    } else if (whence == SEEK_END) {
+        struct stat info;
+        if (fstat(r->fd, &info) != 0)
+            return -1;
+        target += info.st_size;
+    } else if (whence != SEEK_SET) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (target < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (target >= r->start && target <= r->start + static_cast<off_t>(r->length)) {
+        r->at = static_cast<size_t>(target - r->start);
+        return target;
+    }
+    if (lseek(r->fd, target, SEEK_SET) != target)
+        return -1;
+    r->start = target;
+    r->at = r->length = 0;
+    return target;
+}
+
+// Opens the handle on the file from its first byte.
+bool openOnReader(mpg123_handle* handle, FileReader* reader)
+{
+    if (lseek(reader->fd, 0, SEEK_SET) != 0)
+        return false;
+    reader->start = 0;
+    reader->at = reader->length = 0;
+    return mpg123_replace_reader_handle(handle, readerRead, readerSeek, nullptr) == MPG123_OK &&
+           mpg123_open_handle(handle, reader) == MPG123_OK;
 }
 
 uint32_t littleEndian32(const unsigned char* p)
@@ -164,12 +244,12 @@ struct Scan {
 };
 
 // Walks every frame header of the file without decoding.
-bool scanFrames(int fd, Scan* scan)
+bool scanFrames(FileReader* reader, Scan* scan)
 {
     mpg123_handle* handle = newHandle(MPG123_IGNORE_INFOFRAME);
     if (!handle)
         return false;
-    if (mpg123_open_fd(handle, fd) == MPG123_OK) {
+    if (openOnReader(handle, reader)) {
         for (;;) {
             int result = mpg123_framebyframe_next(handle);
             if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
@@ -215,7 +295,7 @@ bool scanFrames(int fd, Scan* scan)
 }
 
 struct plat::Mp3Stream {
-    int fd = -1;
+    FileReader file;
     off_t sizeAtOpen = 0;
     mpg123_handle* handle = nullptr;
     int outRate = 0;
@@ -332,7 +412,7 @@ void decodeBlock(plat::Mp3Stream* s)
     drainResampler(s);
     // The end of the data: early when the file has shrunk since it was opened.
     struct stat info;
-    bool shrunk = fstat(s->fd, &info) != 0 || info.st_size < s->sizeAtOpen;
+    bool shrunk = fstat(s->file.fd, &info) != 0 || info.st_size < s->sizeAtOpen;
     endStream(s, result != MPG123_DONE || shrunk);
 }
 
@@ -356,7 +436,7 @@ bool restart(plat::Mp3Stream* s)
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (!s->handle || lseek(s->fd, 0, SEEK_SET) != 0 || mpg123_open_fd(s->handle, s->fd) != MPG123_OK ||
+    if (!s->handle || !openOnReader(s->handle, &s->file) ||
         mpg123_getformat(s->handle, &rate, &channels, &encoding) != MPG123_OK || !beginPart(s, rate)) {
         endStream(s, true);
         return false;
@@ -377,19 +457,18 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat fileInfo;
-    Scan scan;
-    if (fstat(fd, &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode) || !scanFrames(fd, &scan) ||
-        lseek(fd, 0, SEEK_SET) != 0) {
-        close(fd);
-        return nullptr;
-    }
     Mp3Stream* s = new (std::nothrow) Mp3Stream();
     if (!s) {
         close(fd);
         return nullptr;
     }
-    s->fd = fd;
+    s->file.fd = fd;
+    struct stat fileInfo;
+    Scan scan;
+    if (fstat(fd, &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode) || !scanFrames(&s->file, &scan)) {
+        closeMp3Stream(s);
+        return nullptr;
+    }
     s->sizeAtOpen = fileInfo.st_size;
     // Room for a block converted from the lowest rate, so it never grows.
     s->pending.reserve(2 * 8192);
@@ -504,8 +583,8 @@ void closeMp3Stream(Mp3Stream* s)
         mpg123_close(s->handle);
         mpg123_delete(s->handle);
     }
-    if (s->fd >= 0)
-        close(s->fd);
+    if (s->file.fd >= 0)
+        close(s->file.fd);
     delete s;
 }
 
