@@ -14,13 +14,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
+#include <mutex>  // std::call_once
 #include <new>
 #include <vector>
 
 namespace {
 // One MPEG frame of stereo 16-bit samples per decoder call.
 const size_t kInputBytes = 1152 * 4;
+// Output frames of one conversion step.
+const size_t kConvertedFrames = 4096;
 
 std::once_flag s_libraryReady;
 bool s_libraryOk = false;
@@ -173,34 +175,12 @@ bool isInfoFrame(const unsigned char* body, size_t bytes)
     return false;
 }
 
-// Resamplers of finished parts, cleared and kept for the next part at the
-// same rates: designing a good filter costs milliseconds, clearing it next to
-// nothing, and a seek outside the output rate starts every part anew. A plain
-// array: it is never destroyed, so what it holds stays reachable to the end.
-struct IdleResampler {
-    long from;
-    int to;
-    soxr_t resampler;
-};
-const int kMaxIdle = 8;
-std::mutex s_idleLock;
-IdleResampler s_idle[kMaxIdle];
-int s_idleCount = 0;
-
-soxr_t takeResampler(long from, int to)
+// Without dither the conversion gives the same samples on every run, so a
+// seek can reproduce what playing from the start gives. (A cleared resampler
+// designs its filter again on its next use, so keeping finished ones for
+// later parts would save nothing.)
+soxr_t newResampler(long from, int to)
 {
-    {
-        std::lock_guard<std::mutex> lock(s_idleLock);
-        for (int i = 0; i < s_idleCount; ++i) {
-            if (s_idle[i].from == from && s_idle[i].to == to) {
-                soxr_t found = s_idle[i].resampler;
-                s_idle[i] = s_idle[--s_idleCount];
-                return found;
-            }
-        }
-    }
-    // Without dither the conversion gives the same samples on every run,
-    // so a seek can reproduce what playing from the start gives.
     soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
     io.flags |= SOXR_NO_DITHER;
     soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
@@ -211,20 +191,6 @@ soxr_t takeResampler(long from, int to)
         made = nullptr;
     }
     return made;
-}
-
-void giveBackResampler(long from, int to, soxr_t resampler)
-{
-    if (!resampler)
-        return;
-    if (!soxr_clear(resampler)) {
-        std::lock_guard<std::mutex> lock(s_idleLock);
-        if (s_idleCount < kMaxIdle) {
-            s_idle[s_idleCount++] = IdleResampler{from, to, resampler};
-            return;
-        }
-    }
-    soxr_delete(resampler);
 }
 
 struct Scan {
@@ -310,6 +276,7 @@ struct plat::Mp3Stream {
     bool ended = false;
     bool endedEarly = false;
     unsigned char input[kInputBytes];
+    int16_t converted[kConvertedFrames * 2];  // the resampler's output, on its way to `pending`
 };
 
 namespace {
@@ -325,17 +292,14 @@ void drainResampler(plat::Mp3Stream* s)
 {
     if (!s->resampler)
         return;
-    const size_t room = 4096;
     for (;;) {
-        size_t base = s->pending.size();
-        s->pending.resize(base + room * 2);
         size_t done = 0;
-        soxr_error_t error = soxr_process(s->resampler, nullptr, 0, nullptr, &s->pending[base], room, &done);
-        s->pending.resize(base + done * 2);
+        soxr_error_t error = soxr_process(s->resampler, nullptr, 0, nullptr, s->converted, kConvertedFrames, &done);
+        s->pending.insert(s->pending.end(), s->converted, s->converted + done * 2);
         if (error || done == 0)
             break;
     }
-    giveBackResampler(s->partRate, s->outRate, s->resampler);
+    soxr_delete(s->resampler);
     s->resampler = nullptr;
 }
 
@@ -345,7 +309,7 @@ bool beginPart(plat::Mp3Stream* s, long rate)
     s->partRate = rate;
     if (rate == s->outRate)
         return true;
-    s->resampler = takeResampler(rate, s->outRate);
+    s->resampler = newResampler(rate, s->outRate);
     return s->resampler != nullptr;
 }
 
@@ -358,14 +322,11 @@ void takeDecoded(plat::Mp3Stream* s, size_t frames)
     }
     size_t used = 0;
     while (used < frames) {
-        size_t room = (frames - used) * static_cast<size_t>(s->outRate) / static_cast<size_t>(s->partRate) + 1024;
-        size_t base = s->pending.size();
-        s->pending.resize(base + room * 2);
         size_t taken = 0;
         size_t done = 0;
-        soxr_error_t error =
-            soxr_process(s->resampler, samples + used * 2, frames - used, &taken, &s->pending[base], room, &done);
-        s->pending.resize(base + done * 2);
+        soxr_error_t error = soxr_process(s->resampler, samples + used * 2, frames - used, &taken, s->converted,
+                                          kConvertedFrames, &done);
+        s->pending.insert(s->pending.end(), s->converted, s->converted + done * 2);
         used += taken;
         if (error || (taken == 0 && done == 0))
             break;
@@ -419,7 +380,7 @@ void decodeBlock(plat::Mp3Stream* s)
 // Opens the decoder at the start of the file.
 bool restart(plat::Mp3Stream* s)
 {
-    giveBackResampler(s->partRate, s->outRate, s->resampler);
+    soxr_delete(s->resampler);
     s->resampler = nullptr;
     s->pending.clear();
     s->pendingUsed = 0;
@@ -578,7 +539,7 @@ void closeMp3Stream(Mp3Stream* s)
 {
     if (!s)
         return;
-    giveBackResampler(s->partRate, s->outRate, s->resampler);
+    soxr_delete(s->resampler);
     if (s->handle) {
         mpg123_close(s->handle);
         mpg123_delete(s->handle);
