@@ -2,8 +2,9 @@
 // Seek times of the live show's player: the show starts at 0 in a hidden
 // window (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise),
 // then seeks as a viewer would — forward to 60, 120 and 230 s, back to 10 s,
-// and the longest way back (from 232 s to 229 s) — each at the player's
-// replay rate, timed until the frame it lands on is drawn.
+// the longest way back (from 232 s to 229 s) and the longest way forward
+// (from the start to 235 s in one jump) — each at the player's replay rate,
+// timed until the frame it lands on is drawn.
 // Usage: seek_bench [DATA_DIR] [WxH]   (default data/ and 1024x768)
 #include "platform/PlatWindow.h"
 #include "services/CiDataDir.h"
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
     struct {
         int fromMs;  // the show plays on to here first (forward replay, not timed)
         int toMs;
-    } seeks[] = {{0, 60000}, {60000, 120000}, {120000, 230000}, {230000, 10000}, {232000, 229000}};
+    } seeks[] = {{0, 60000}, {60000, 120000}, {120000, 230000}, {230000, 10000}, {232000, 229000}, {0, 235000}};
     std::printf("seek_bench %dx%d, replay at %d fps\n", width, height, PLAYER_SEEK_FPS);
     double worst = 0.0;
     for (const auto& s : seeks) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Seek times of the live player at a size (default 1024x768): forward to 60,
-# 120 and 230 s, back to 10 s, and the longest way back. Run from the build
+# 120 and 230 s, back to 10 s, the longest way back and the longest way
+# forward (0 to 235 s). Run from the build
 # folder after building seek_bench and the data set:
 #   cmake --build build --target seek_bench data && cd build && ../bench/seek_bench.sh [WxH] [runs]
 set -euo pipefail
