@@ -176,6 +176,22 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
         pixels[4 * i + 2] = b;
     }
 
+    // Only the known samplings make a texture (and are shared); the key
+    // holds what the texture object keeps besides the pixels.
+    char key[300];
+    std::snprintf(key, sizeof(key), "%d %d %s", filter, filter == TEX_MIPMAP && clamp == 1, path);
+    const bool known = filter == TEX_NEAREST || filter == TEX_LINEAR || filter == TEX_MIPMAP;
+    const auto uploaded = known ? m_uploaded.find(key) : m_uploaded.end();
+    if (uploaded != m_uploaded.end()) {
+        m_textures[slot] = uploaded->second;
+        glBindTexture(GL_TEXTURE_2D, m_textures[slot]);
+        ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot,
+                  filter == TEX_NEAREST ? "TEX_NEAREST" : filter == TEX_LINEAR ? "TEX_LINEAR" : "TEX_MIPMAP");
+        freeImage(m_pImage);
+        m_pImage = nullptr;
+        return true;
+    }
+
     unsigned char* finalBuffer = static_cast<unsigned char*>(std::calloc(pixelCount, 4));
     if (!finalBuffer) {
         ciLogLine(m_pLog, "%s couldn\xC2\xB4t create finalBuffer", m_tag);
@@ -190,6 +206,21 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
         std::memcpy(finalBuffer + static_cast<size_t>(j) * rowBytes,
                     pixels + static_cast<size_t>(height - 1 - j) * rowBytes, rowBytes);
 
+    // A grey picture goes up as luminance: it samples to the same colours
+    // (L, L, L, 1) as the RGB texture would, in a quarter of the memory
+    // the software GL keeps for it.
+    bool grey = true;
+    for (size_t i = 0; i < pixelCount && grey; ++i)
+        grey = finalBuffer[4 * i] == finalBuffer[4 * i + 1] && finalBuffer[4 * i] == finalBuffer[4 * i + 2];
+    if (grey)
+        for (size_t i = 0; i < pixelCount; ++i)
+            finalBuffer[i] = finalBuffer[4 * i];
+    const GLint internalFormat = grey ? GL_LUMINANCE8 : 3;
+    const GLenum format = grey ? GL_LUMINANCE : GL_RGBA;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
     glGenTextures(1, &m_textures[slot]);
     switch (filter) {
     case TEX_NEAREST:
@@ -199,7 +230,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
         glBindTexture(GL_TEXTURE_2D, m_textures[slot]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling);
-        glTexImage2D(GL_TEXTURE_2D, 0, 3, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, finalBuffer);
+        glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, finalBuffer);
         ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot,
                           filter == TEX_NEAREST ? "TEX_NEAREST" : "TEX_LINEAR");
         break;
@@ -212,12 +243,15 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
         }
-        gluBuild2DMipmaps(GL_TEXTURE_2D, 3, width, height, GL_RGBA, GL_UNSIGNED_BYTE, finalBuffer);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, GL_UNSIGNED_BYTE, finalBuffer);
         ciLogLine(m_pLog, "%s created texture -> [%.4i] TEX_MIPMAP", m_tag, slot);
         break;
     default:
         break;
     }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    if (known)
+        m_uploaded[key] = m_textures[slot];
 
     freeImage(m_pImage);
     m_pImage = nullptr;

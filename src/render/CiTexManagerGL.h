@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 
@@ -61,4 +62,10 @@ public:
     bool m_shotsFullReported;  // the "all numbers taken" line went to stderr
     bool m_shotDirMade;        // m_shotDir was made (at the first screenshot)
     std::set<std::string> m_failedFiles;
+    // The texture made from each picture file with each sampling, shared by
+    // every slot that loads it again: scenes load the same picture into
+    // several slots (one of them six times), and the software GL keeps a
+    // full copy of each texture. No texture loaded from a file is changed
+    // after its upload.
+    std::map<std::string, GLuint> m_uploaded;
 };

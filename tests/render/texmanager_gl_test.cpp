@@ -7,10 +7,12 @@
 #include "support/TestSupport.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,9 +25,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 16 x 16 JPEG at full quality without chroma subsampling: the top-left
-// 8 x 8 block red, the top-right green, the bottom half blue. Blocks of 8
-// keep the colours within a few steps of the originals.
+// A JPEG at full quality without chroma subsampling of `components` (3: RGB,
+// 1: grey) bytes per pixel, top row first.
+std::vector<unsigned char> encodeJpeg(const std::vector<unsigned char>& pixels, int w, int h, int components)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = components;
+    c.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 100, TRUE);
+    for (int i = 0; i < components; ++i)
+        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(&pixels[c.next_scanline * w * components]);
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<unsigned char> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// 16 x 16: the top-left 8 x 8 block red, the top-right green, the bottom
+// half blue. Blocks of 8 keep the colours within a few steps of the originals.
 std::vector<unsigned char> quadrantJpeg()
 {
     const int w = 16, h = 16;
@@ -37,31 +69,7 @@ std::vector<unsigned char> quadrantJpeg()
             p[1] = (y < 8 && x >= 8) ? 255 : 0;
             p[2] = (y >= 8) ? 255 : 0;
         }
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    for (int i = 0; i < 3; ++i)
-        c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = &rgb[c.next_scanline * w * 3];
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::vector<unsigned char> bytes(out, out + size);
-    std::free(out);
-    return bytes;
+    return encodeJpeg(rgb, w, h, 3);
 }
 
 void expectColour(const unsigned char* p, int r, int g, int b)
@@ -328,6 +336,90 @@ TEST_F(TexManagerGl, LoadedTextureStartsWithTheBottomRow)
     EXPECT_EQ(texels[3], 255);                              // no alpha channel kept
 }
 
+namespace {
+// The texture drawn over a vw x vh viewport in the colour white, read back.
+std::vector<unsigned char> drawTexture(GLuint texture, int vw, int vh)
+{
+    glViewport(0, 0, vw, vh);
+    glDisable(GL_SCISSOR_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(-1.0f, -1.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(1.0f, -1.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(1.0f, 1.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(-1.0f, 1.0f);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    std::vector<unsigned char> drawn(static_cast<size_t>(vw) * vh * 4);
+    glReadPixels(0, 0, vw, vh, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+    return drawn;
+}
+} // namespace
+
+TEST_F(TexManagerGl, GreyPicturesGoUpAsLuminanceAndDrawAsTheirRgbTexture)
+{
+    // An odd width, so rows of one byte per texel are not 4-byte aligned.
+    const int w = 13, h = 6;
+    std::vector<unsigned char> grey(w * h);
+    for (int i = 0; i < w * h; ++i)
+        grey[i] = static_cast<unsigned char>(i * 3);
+    const std::vector<unsigned char> jpeg = encodeJpeg(grey, w, h, 1);
+    ASSERT_TRUE(writeBytes("data/grey.jpg", jpeg));
+    ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
+    // The same picture as an RGB texture, bottom row first, for reference.
+    CiImage* image = decodeImage(jpeg.data(), jpeg.size());
+    ASSERT_NE(image, nullptr);
+    std::vector<unsigned char> rgba(w * h * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&rgba[y * w * 4], &image->pixels[(h - 1 - y) * w * 4], w * 4);
+    freeImage(image);
+
+    struct Case {
+        const char* name;
+        int filter;
+        bool luminance;
+    };
+    const Case cases[] = {{"grey.jpg", TEX_LINEAR, true}, {"grey.jpg", TEX_MIPMAP, true}, {"quad.jpg", TEX_LINEAR, false}};
+    int slot = 700;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(manager->loadTexture(c.name, slot, c.filter, 0));
+        const GLuint loaded = manager->m_textures[slot++];
+        glBindTexture(GL_TEXTURE_2D, loaded);
+        GLint format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        EXPECT_EQ(format == GL_LUMINANCE8, c.luminance) << c.name << " " << std::hex << format;
+        if (!c.luminance)
+            continue;
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (c.filter == TEX_MIPMAP) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            gluBuild2DMipmaps(GL_TEXTURE_2D, 3, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        } else {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexImage2D(GL_TEXTURE_2D, 0, 3, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        }
+        // At its own size and shrunk (the mipmap levels), pixel for pixel.
+        const int sizes[][2] = {{w, h}, {5, 3}};
+        for (const auto& size : sizes)
+            EXPECT_EQ(drawTexture(loaded, size[0], size[1]), drawTexture(reference, size[0], size[1]))
+                << c.name << " at " << size[0] << "x" << size[1];
+        glDeleteTextures(1, &reference);
+    }
+}
+
 TEST_F(TexManagerGl, FiltersAndClamping)
 {
     ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
@@ -376,14 +468,49 @@ TEST_F(TexManagerGl, UnknownFilterLeavesAnEmptyName)
     EXPECT_EQ(capture.lines().size(), 2u);
 }
 
-TEST_F(TexManagerGl, ReloadingASlotKeepsTheOldTexture)
+TEST_F(TexManagerGl, SlotsLoadingOnePictureWithOneSamplingShareItsTexture)
 {
     ASSERT_TRUE(writeBytes("data/quad.jpg", quadrantJpeg()));
-    ASSERT_TRUE(manager->loadTexture("quad.jpg", 4096, TEX_LINEAR, 0));
-    const GLuint first = manager->m_textures[4096];
-    ASSERT_TRUE(manager->loadTexture("quad.jpg", 4096, TEX_LINEAR, 0));
-    EXPECT_NE(manager->m_textures[4096], first);
-    EXPECT_TRUE(glIsTexture(first));
+    ASSERT_TRUE(writeBytes("data/other.jpg", quadrantJpeg()));  // the same bytes in another file
+    struct Load {
+        const char* name;
+        int slot, filter, clamp;
+        int sameAs;  // the earlier load whose texture this one gets, -1: a texture of its own
+        const char* sampling;
+    };
+    const Load loads[] = {
+        {"quad.jpg", 4096, TEX_LINEAR, 0, -1, "TEX_LINEAR"},
+        {"quad.jpg", 4096, TEX_LINEAR, 0, 0, "TEX_LINEAR"},    // the same slot again
+        {"quad.jpg", 4097, TEX_LINEAR, 1, 0, "TEX_LINEAR"},    // clamping applies to mipmaps only
+        {"quad.jpg", 4098, TEX_NEAREST, 0, -1, "TEX_NEAREST"},
+        {"quad.jpg", 4099, TEX_MIPMAP, 0, -1, "TEX_MIPMAP"},
+        {"quad.jpg", 4100, TEX_MIPMAP, 1, -1, "TEX_MIPMAP"},
+        {"quad.jpg", 4101, TEX_MIPMAP, 2, 4, "TEX_MIPMAP"},
+        {"other.jpg", 4102, TEX_LINEAR, 0, -1, "TEX_LINEAR"},
+    };
+    const int count = static_cast<int>(sizeof(loads) / sizeof(loads[0]));
+    GLuint names[count];
+    int group[count];  // loads of one group share one texture
+    for (int i = 0; i < count; ++i) {
+        const Load& l = loads[i];
+        capture.clear();
+        ASSERT_TRUE(manager->loadTexture(l.name, l.slot, l.filter, l.clamp)) << i;
+        names[i] = manager->m_textures[l.slot];
+        EXPECT_TRUE(glIsTexture(names[i])) << i;
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), names[i]) << i;
+        // A shared texture is logged as a first load is.
+        ASSERT_EQ(capture.lines().size(), 3u) << i;
+        EXPECT_EQ(capture.lines().back(), "TXGL: created texture -> [" + std::to_string(l.slot) + "] " + l.sampling);
+        group[i] = l.sameAs >= 0 ? group[l.sameAs] : i;
+        for (int j = 0; j < i; ++j) {
+            if (group[j] == group[i])
+                EXPECT_EQ(names[i], names[j]) << i << " and " << j;
+            else
+                EXPECT_NE(names[i], names[j]) << i << " and " << j;
+        }
+    }
 }
 
 TEST_F(TexManagerGl, FailedLoadsLeaveTheSlot)
