@@ -11,6 +11,7 @@
 #include "platform/PlatAudio.h"
 #include "platform/PlatMp3.h"
 #include "platform/PlatPlaybackClock.h"
+#include "platform/PlatProcess.h"
 #include "services/CiSound.h"
 
 #include <algorithm>
@@ -29,6 +30,18 @@ bool exists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Runs ffmpeg quietly with these arguments after its own; true when it made its output.
+bool ffmpeg(std::vector<std::string> args)
+{
+    args.insert(args.begin(), {"ffmpeg", "-nostdin", "-loglevel", "error", "-y"});
+    plat::ChildProcess child;
+    std::string why;
+    plat::ChildOutcome outcome;
+    return plat::startChild(args, plat::ChildStream::Null, plat::ChildStream::Null, plat::ChildStream::Inherit, &child,
+                            &why) &&
+           plat::finishChild(&child, -1, &outcome);
 }
 
 std::string findSoundtrack(int argc, char** argv)
@@ -52,10 +65,8 @@ std::string findSoundtrack(int argc, char** argv)
     const char* made = "/tmp/ostravelle-bench-240s.mp3";
     if (!exists(made)) {
         std::printf("no soundtrack found: making a 240 s stereo MP3 with ffmpeg\n");
-        std::string command = std::string("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
-                                          "\"sine=frequency=220:duration=240,aformat=channel_layouts=stereo\" "
-                                          "-ar 44100 -c:a libmp3lame -b:a 160k ") + made;
-        if (std::system(command.c_str()) != 0)
+        if (!ffmpeg({"-f", "lavfi", "-i", "sine=frequency=220:duration=240,aformat=channel_layouts=stereo", "-ar",
+                     "44100", "-c:a", "libmp3lame", "-b:a", "160k", made}))
             return "";
     }
     return made;
@@ -115,8 +126,7 @@ int main(int argc, char** argv)
 
     // A copy at 48 kHz: converted part by part, a seek decodes up to its point.
     const char* copy = "/tmp/ostravelle-bench-48k.mp3";
-    std::string command = "ffmpeg -nostdin -loglevel error -y -i '" + path + "' -ar 48000 -c:a libmp3lame -b:a 160k " + copy;
-    if (std::system(command.c_str()) == 0) {
+    if (ffmpeg({"-i", path, "-ar", "48000", "-c:a", "libmp3lame", "-b:a", "160k", copy})) {
         plat::Mp3Stream* stream = plat::openMp3Stream(copy, rate, nullptr);
         if (stream) {
             Clock::time_point start = Clock::now();
