@@ -74,6 +74,12 @@ int shotNumber(const char* name)
     return number;
 }
 
+// The name the log gives a sampling that makes a texture.
+const char* samplingName(int filter)
+{
+    return filter == TEX_NEAREST ? "TEX_NEAREST" : filter == TEX_LINEAR ? "TEX_LINEAR" : "TEX_MIPMAP";
+}
+
 } // namespace
 
 bool ciScreenshotFolder(const char* dataDir, char* out, size_t outSize)
@@ -185,8 +191,7 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
     if (uploaded != m_uploaded.end()) {
         m_textures[slot] = uploaded->second;
         glBindTexture(GL_TEXTURE_2D, m_textures[slot]);
-        ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot,
-                  filter == TEX_NEAREST ? "TEX_NEAREST" : filter == TEX_LINEAR ? "TEX_LINEAR" : "TEX_MIPMAP");
+        ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot, samplingName(filter));
         freeImage(m_pImage);
         m_pImage = nullptr;
         return true;
@@ -231,8 +236,6 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling);
         glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, finalBuffer);
-        ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot,
-                          filter == TEX_NEAREST ? "TEX_NEAREST" : "TEX_LINEAR");
         break;
     }
     case TEX_MIPMAP:
@@ -244,11 +247,12 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
         }
         gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, format, GL_UNSIGNED_BYTE, finalBuffer);
-        ciLogLine(m_pLog, "%s created texture -> [%.4i] TEX_MIPMAP", m_tag, slot);
         break;
     default:
         break;
     }
+    if (known)
+        ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot, samplingName(filter));
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     if (known)
         m_uploaded[key] = m_textures[slot];
