@@ -251,11 +251,11 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
     default:
         break;
     }
-    if (known)
-        ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot, samplingName(filter));
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    if (known)
+    if (known) {
+        ciLogLine(m_pLog, "%s created texture -> [%.4i] %s", m_tag, slot, samplingName(filter));
         m_uploaded[key] = m_textures[slot];
+    }
 
     freeImage(m_pImage);
     m_pImage = nullptr;
