@@ -80,12 +80,22 @@ double msSince(Clock::time_point start)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::printf("usage: music_clock_bench [FILE.mp3]\n");
+        return 0;
+    }
+    if (argc > 2 || (argc == 2 && !exists(argv[1]))) {
+        std::fprintf(stderr, "usage: music_clock_bench [FILE.mp3]\n");
+        if (argc == 2)
+            std::fprintf(stderr, "music_clock_bench: '%s' is not a file\n", argv[1]);
+        return 2;
+    }
     std::string path = findSoundtrack(argc, argv);
     if (path.empty()) {
         std::printf("SKIPPED: no soundtrack and ffmpeg could not make one\n");
         return 0;
     }
-    struct stat info;
+    struct stat info = {};
     stat(path.c_str(), &info);
     std::printf("file: %s (%.2f MB)\n", path.c_str(), static_cast<double>(info.st_size) / 1e6);
 
