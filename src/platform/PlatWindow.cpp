@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 bool s_haveMode = false;
@@ -21,12 +22,34 @@ bool modeMatches(const SDL_DisplayMode& mode, int width, int height, int bits)
 
 namespace plat {
 
+const char* videoDriverOrder(const char* x11Display, const char* waylandDisplay, const char* sessionType)
+{
+    const bool haveX11 = x11Display && *x11Display;
+    // A Wayland session runs X11 programs through a compatibility server that
+    // emulates and scales; there the program's own window is a native one.
+    // Without WAYLAND_DISPLAY the session's default socket is tried.
+    const bool wayland = (waylandDisplay && *waylandDisplay) || (sessionType && std::strcmp(sessionType, "wayland") == 0);
+    if (wayland)
+        return haveX11 ? "wayland,x11" : "wayland";
+    return haveX11 ? "x11" : nullptr;
+}
+
 bool videoInit(const char* appId)
 {
     // SDL reads both from the environment when video starts; a value the
     // user set stays.
     setenv("SDL_VIDEO_X11_WMCLASS", appId, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId, 0);
+    // SDL 2.26 never releases the title-bar library's toplevel when it
+    // destroys a window: the compositor's next configure of that toplevel
+    // (focus moving to the next window, after the setup dialog or a
+    // full-screen toggle) calls back into the freed window. Its plain
+    // xdg-shell windows are released properly; decorations then come from
+    // the compositor where it draws them. A hint set in the environment wins.
+    SDL_version linked;
+    SDL_GetVersion(&linked);
+    if (linked.major == 2 && linked.minor <= 26)
+        SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
     const char* x11 = SDL_getenv("DISPLAY");
     const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
     const bool haveX11 = x11 && *x11;
@@ -37,12 +60,13 @@ bool videoInit(const char* appId)
     // Only the displays the environment names are tried: with none, SDL would
     // fail all the same, after the Wayland library's own complaints on stderr.
     if (!SDL_getenv("SDL_VIDEODRIVER")) {
-        if (!haveX11 && !haveWayland) {
+        const char* order = videoDriverOrder(x11, wayland, SDL_getenv("XDG_SESSION_TYPE"));
+        if (!order) {
             std::fprintf(stderr, "ostravelle: no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
                                  "(--capture and --timedemo need none)\n");
             return false;
         }
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, haveX11 && haveWayland ? "x11,wayland" : haveX11 ? "x11" : "wayland");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, order);
     }
     // A display server that is starting up or busy can refuse a connection
     // for a moment; one that is named gets a few seconds.
@@ -57,7 +81,8 @@ bool videoInit(const char* appId)
     if (const char* driver = SDL_getenv("SDL_VIDEODRIVER"))
         std::fprintf(stderr, "ostravelle: the video driver '%s' cannot start: %s\n", driver, SDL_GetError());
     else
-        std::fprintf(stderr, "ostravelle: cannot open the display %s: %s\n", haveX11 ? x11 : wayland, SDL_GetError());
+        std::fprintf(stderr, "ostravelle: cannot open the display %s: %s\n",
+                     haveWayland ? wayland : haveX11 ? x11 : "wayland-0", SDL_GetError());
     return false;
 }
 
@@ -92,6 +117,14 @@ bool switchDisplayMode(int width, int height, int bits)
         }
     }
     return false;
+}
+
+bool displayModesAreReal()
+{
+    // A Wayland compositor only pretends to switch: it scales the window's
+    // buffer to fill the output, whatever its shape.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return !driver || std::strcmp(driver, "wayland") != 0;
 }
 
 void restoreDisplayMode()

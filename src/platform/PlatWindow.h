@@ -14,6 +14,11 @@ typedef void* ContextHandle;
 // which docks match against the desktop entry (StartupWMClass). False, after
 // one line on stderr that says why, when no display can be used.
 bool videoInit(const char* appId);
+// The SDL driver list videoInit hands to SDL for these environment values
+// (DISPLAY, WAYLAND_DISPLAY, XDG_SESSION_TYPE; null or empty when unset):
+// native Wayland first in a Wayland session, X11 otherwise; null when no
+// display is named at all.
+const char* videoDriverOrder(const char* x11Display, const char* waylandDisplay, const char* sessionType);
 void videoQuit();
 
 // The pixel format of every window created afterwards: RGBA with the given
@@ -24,6 +29,9 @@ void setPixelFormat(int colourBits, int depthBits, int stencilBits);
 // display; the next full-screen window switches to it. False when the display
 // offers no such mode.
 bool switchDisplayMode(int width, int height, int bits);
+// False where a full-screen mode is only emulated by scaling the window to
+// the whole output (Wayland): a 4:3 mode would be stretched there.
+bool displayModesAreReal();
 // Undoes switchDisplayMode (SDL itself restores the desktop mode when the
 // full-screen window goes away).
 void restoreDisplayMode();
