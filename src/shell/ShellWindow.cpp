@@ -89,7 +89,10 @@ int createGlWindow(GlWindow* window)
     window->m_height = window->m_windowHeight;
 
     bool fullscreen = false;
-    const bool desktop = window->m_desktop && window->m_fullscreen == 1;
+    // Where full-screen modes are only emulated, the compositor would stretch
+    // a 4:3 mode over a wide output: the classic modes then show the picture
+    // as desktop full screen does, 4:3 with black bars.
+    const bool desktop = window->m_fullscreen == 1 && (window->m_desktop || !plat::displayModesAreReal());
     if (window->m_fullscreen == 1 && !desktop) {
         if (changeDisplayMode(window->m_width, window->m_height, window->m_bitsPerPixel)) {
             plat::showCursor(false);
