@@ -113,7 +113,7 @@ int ciNextShotNumber(const char* folder)
 
 CiTexManagerGL::CiTexManagerGL()
     : m_screenX(0), m_screenY(0), m_screenWidth(640), m_screenHeight(480), m_shotCount(0), m_pLog(nullptr), m_pImage(nullptr),
-      m_shotsFullReported(false), m_shotDirMade(false)
+      m_shotsFullReported(false), m_shotDirMade(false), m_shotRequested(false)
 {
     std::memset(m_textures, 0, sizeof(m_textures));
     ciFormatPath(m_shotDir, sizeof(m_shotDir), "%sshots", g_dataDir);
@@ -261,6 +261,14 @@ bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int
     m_pImage = nullptr;
     std::free(finalBuffer);
     return true;
+}
+
+void CiTexManagerGL::takeRequestedScreenshot()
+{
+    if (!m_shotRequested)
+        return;
+    m_shotRequested = false;
+    takeScreenshot();
 }
 
 bool CiTexManagerGL::takeScreenshot()

@@ -45,6 +45,12 @@ public:
     void init();
     bool loadTexture(const char* fileName, int slot, int filter, int clamp);
     bool takeScreenshot();
+    // S is seen before the frame is drawn, when the back buffer holds no
+    // picture yet (windows with bars clear it all first; a swap need not keep
+    // it): the request waits until the picture is known to be there.
+    void requestScreenshot() { m_shotRequested = true; }
+    // Takes the requested screenshot, if any, from the back buffer.
+    void takeRequestedScreenshot();
     // How many different picture files failed to load so far.
     int failedFileCount() const { return static_cast<int>(m_failedFiles.size()); }
 
@@ -61,6 +67,7 @@ public:
     char m_dataDir[256];
     bool m_shotsFullReported;  // the "all numbers taken" line went to stderr
     bool m_shotDirMade;        // m_shotDir was made (at the first screenshot)
+    bool m_shotRequested;      // S was pressed; the frame is not drawn yet
     std::set<std::string> m_failedFiles;
     // The texture made from each picture file with each sampling, shared by
     // every slot that loads it again: scenes load the same picture into

@@ -3,6 +3,7 @@
 
 #include "shell/ShellWindow.h"
 #include "platform/PlatEvents.h"
+#include "render/CiTexManagerGL.h"
 #include "render/CiTextureFontGL.h"
 #include "services/CiDirectInput.h"
 #include "services/CiLog.h"
@@ -293,8 +294,11 @@ void releasePlayer(Player* player)
 void runPlayerPass(GlWindow* window, Player* player)
 {
     if (player->m_paused) {
-        // Nothing advances: the keys only (Escape, S on the held picture).
+        // Nothing advances: the keys only (Escape, S on the held picture,
+        // which the back buffer holds again since the last swap).
         handleShowKeys();
+        if (g_pTexManager)
+            g_pTexManager->takeRequestedScreenshot();
         const int key = readPlayerKey(player);
         if (key != KEY_NONE && !window->m_quitPosted)
             act(window, player, key);

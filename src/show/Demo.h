@@ -13,10 +13,11 @@
 //                     shell quit at once.
 //   updateFrame()     once per frame while the window is visible: clock step,
 //                     frame time handed out, spins and flash, input (Escape
-//                     quits, S takes a screenshot).
+//                     quits, S asks for a screenshot).
 //   renderFrame()     right after updateFrame: timeline step, the current
 //                     scene's program, closing thresholds; leaves a finished
-//                     frame in the back buffer; the shell swaps.
+//                     frame in the back buffer and takes the screenshot S
+//                     asked for from it; the shell swaps.
 //   shutdownDemo()    once after the loop, GL context still current; deletes
 //                     what exists and nulls the pointers.
 //
@@ -92,7 +93,9 @@ void drawLoadingFrame(int k);
 bool initDemo(GlWindow* window, const DemoSettings& settings);
 void updateFrame();
 // The two halves of updateFrame: the clock step with everything the frame
-// time moves, and the keys (Escape quits, S takes one screenshot per press).
+// time moves, and the keys (Escape quits, S asks for one screenshot per
+// press: renderFrame takes it, or the caller once the back buffer holds the
+// picture).
 // A replay runs only the first; a paused show only the second.
 void advanceFrameTime();
 void handleShowKeys();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // First half of every frame and the end of the show: the clock step, the
 // frame time handed to what animates by it, the driver's spins and flash,
-// the two keys (Escape quits, S takes one screenshot per press); and the
+// the two keys (Escape quits, S asks for one screenshot per press, taken
+// once the frame is drawn); and the
 // shutdown, which deletes every object of the start-up in a fixed order.
 #include "show/Demo.h"
 
@@ -65,7 +66,7 @@ void handleShowKeys()
     // One screenshot per press; a failed one is not retried while S is held.
     if (g_pInput->isKeyDown(KEY_SCREENSHOT) && g_pInput->m_keyLatch[KEY_SCREENSHOT] == 0) {
         g_pInput->m_keyLatch[KEY_SCREENSHOT] = 1;
-        if (g_pTexManager) g_pTexManager->takeScreenshot();
+        if (g_pTexManager) g_pTexManager->requestScreenshot();
     }
     if (!g_pInput->isKeyDown(KEY_SCREENSHOT) && g_pInput->m_keyLatch[KEY_SCREENSHOT] != 0)
         g_pInput->m_keyLatch[KEY_SCREENSHOT] = 0;

@@ -8,6 +8,7 @@
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
 #include "render/CiRendererGL.h"
+#include "render/CiTexManagerGL.h"
 #include "services/CiSound.h"
 
 #include <GL/gl.h>
@@ -20,6 +21,8 @@ void renderFrame()
     renderSceneProgram(g_currentScene, g_scenes, g_pRenderer, g_pFont);
 
     if (timelineEndStep(g_timelineMs, pFader)) requestQuit(g_pGlWindow);
+    // The back buffer now holds the whole frame: the screenshot S asked for.
+    if (g_pTexManager) g_pTexManager->takeRequestedScreenshot();
     glMatrixMode(GL_MODELVIEW);
     glFlush();
 }

@@ -214,6 +214,29 @@ TEST_F(TexManagerGl, ScreenshotNeverOverwrites)
     EXPECT_EQ(manager->m_shotCount, 3);
 }
 
+// S is seen before the frame is drawn: the screenshot is the picture drawn
+// after the request, taken once, when the frame is known to be there.
+TEST_F(TexManagerGl, ARequestedScreenshotIsTakenOnceFromTheDrawnFrame)
+{
+    manager->m_screenWidth = 4;
+    manager->m_screenHeight = 4;
+    manager->init();
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    manager->requestScreenshot();
+    EXPECT_FALSE(fs::exists("data/shots/shot_000.tga"));
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    manager->takeRequestedScreenshot();
+    manager->takeRequestedScreenshot();
+    const std::vector<unsigned char> shot = readBytes("data/shots/shot_000.tga");
+    ASSERT_EQ(shot.size(), 18u + 4u * 4u * 3u);
+    for (size_t i = 18; i < shot.size(); i += 3)
+        ASSERT_EQ((std::vector<unsigned char>{shot[i], shot[i + 1], shot[i + 2]}),
+                  (std::vector<unsigned char>{0, 0, 255})) << "pixel " << (i - 18) / 3;
+    EXPECT_FALSE(fs::exists("data/shots/shot_001.tga"));
+}
+
 // A run that takes no screenshot leaves nothing behind: the folder, with its
 // missing parents, is made at the first one.
 TEST_F(TexManagerGl, TheFolderIsMadeAtTheFirstScreenshot)
