@@ -28,8 +28,9 @@ ensure_xvfb() {
     # for the same free display.
     exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$0" "$@"
   fi
-  # Offscreen is for the unit tests; these runs use the X server.
-  unset SDL_VIDEODRIVER
+  # Offscreen is for the unit tests; these runs use the X server, also when
+  # the tests run inside a Wayland session (which the program would prefer).
+  unset SDL_VIDEODRIVER WAYLAND_DISPLAY XDG_SESSION_TYPE
 }
 
 # The dialog is the 228x184 window named "Ostravelle"; the show's window is
@@ -107,3 +108,62 @@ escape_until_exit() {
 }
 
 count_lines() { grep -c -- "$1" "$2" || true; }
+
+# Screenshots against the screen (ImageMagick). shot_is_picture SHOT: true
+# when the TGA is not (nearly) all black.
+shot_is_picture() {
+  local mean
+  mean=$(convert "$1" -colorspace Gray -format '%[fx:mean]' info:) || return 1
+  awk -v m="$mean" 'BEGIN { exit !(m > 0.02) }'
+}
+
+# shot_matches_grab SHOT GRAB X Y: true when the screenshot equals the part
+# of the screen grab whose top-left corner is X,Y, but for the bottom 30 rows
+# (the paused player's position bar lies there, on screen only). Equal means
+# fewer than 0.5 % of the pixels differ by more than a few steps.
+shot_matches_grab() {
+  local w h diff
+  w=$(identify -format '%w' "$1") && h=$(identify -format '%h' "$1") || return 1
+  # TGA rows run bottom up: -auto-orient puts the top row first.
+  convert "$1" -auto-orient -crop "${w}x$((h - 30))+0+0" +repage shot_part.png || return 1
+  convert "$2" -crop "${w}x$((h - 30))+$3+$4" +repage grab_part.png || return 1
+  diff=$(compare -metric AE -fuzz 3% shot_part.png grab_part.png null: 2>&1) || true
+  diff=${diff%% *}
+  [[ "$diff" =~ ^[0-9]+$ ]] || { echo "compare: $diff" >&2; return 1; }
+  echo "screenshot ${w}x$h against the screen at +$3+$4: $diff pixels differ" >&2
+  [ "$diff" -lt $((w * (h - 30) / 200)) ]
+}
+
+# running_shot_matches_screen SHOTS X Y: S pressed together with Space while
+# the show runs; the screenshot must be the picture the pause then holds on
+# screen at X,Y (bars excluded), and S pressed while paused must give it
+# again. The two keys can land in two frames, so a mismatch is tried again
+# after resuming, up to three times. Keys go through the function `keys`
+# (keys down|up KEY...), defined by the caller for its display; SHOTS is the
+# screenshot folder. Sets SHOT to the running screenshot.
+running_shot_matches_screen() {
+  local shots=$1 x=$2 y=$3 attempt before paused
+  for attempt in 1 2 3; do
+    before=$(ls "$shots"/shot_*.tga 2>/dev/null | wc -l)
+    paused=$(count_lines 'LOOP: paused at' LogFile.txt)
+    keys down s space; sleep 0.3; keys up space s
+    sleep 1.5
+    [ "$(count_lines 'LOOP: paused at' LogFile.txt)" -gt "$paused" ] || fail "Space did not pause"
+    SHOT=$(ls "$shots"/shot_*.tga 2>/dev/null | tail -n 1)
+    [ "$(ls "$shots"/shot_*.tga 2>/dev/null | wc -l)" -eq $((before + 1)) ] || fail "S gave no screenshot"
+    shot_is_picture "$SHOT" || fail "the screenshot taken while the show ran is black: $SHOT"
+    import -window root grab.png || fail "no grab of the screen"
+    if shot_matches_grab "$SHOT" grab.png "$x" "$y"; then
+      # Paused, S saves the held picture: the same.
+      keys down s; sleep 0.3; keys up s; sleep 1
+      local held
+      held=$(ls "$shots"/shot_*.tga | tail -n 1)
+      [ "$held" != "$SHOT" ] || fail "S while paused gave no screenshot"
+      shot_matches_grab "$held" grab.png "$x" "$y" || fail "the screenshot while paused is not the screen"
+      keys down space; sleep 0.3; keys up space; sleep 0.5
+      return 0
+    fi
+    keys down space; sleep 0.3; keys up space; sleep 1
+  done
+  fail "the screenshot taken while the show ran is not what the screen shows"
+}
