@@ -16,7 +16,10 @@ unset SDL_VIDEODRIVER
 keys() {
     local action=$1
     shift
-    for key in "$@"; do xdotool "key$action" "$key"; done
+    local command=()
+    # One xdotool for all: keys pressed together arrive together.
+    for key in "$@"; do command+=("key$action" "$key"); done
+    xdotool "${command[@]}"
 }
 
 # run_case NAME X Y ARGS...: the picture lies at X,Y on the screen.
