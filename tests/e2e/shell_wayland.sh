@@ -54,6 +54,13 @@ wait_loop() {
     fail "$1: start-up did not reach the loop"
 }
 
+# The program is still there (a crash shows as its status).
+alive() {
+    kill -0 "$PID" 2>/dev/null && return 0
+    wait "$PID"
+    fail "$1: the program ended with status $?"
+}
+
 start() {
     rm -f LogFile.txt
     "$PROGRAM" "$@" --log >stdout.txt 2>stderr.txt &
@@ -71,6 +78,7 @@ quit() {
 # has_bars NAME: the grab shows a black bar left of the picture and a
 # picture that is not black.
 has_bars() {
+    alive "$1"
     import -window root grab.png || fail "$1: no grab of the screen"
     local bar picture
     bar=$(convert grab.png -crop 139x752+0+0 -colorspace Gray -format '%[fx:maxima]' info:)
