@@ -8,9 +8,11 @@
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
 #include "effects/CiCameraGL.h"
+#include "platform/PlatInput.h"
 #include "platform/PlatWindow.h"
 #include "render/CiHelpGL.h"
 #include "render/CiRendererGL.h"
+#include "render/CiTexManagerGL.h"
 #include "scene/CiScene.h"
 #include "services/CiSound.h"
 #include "support/TestSupport.h"
@@ -18,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <SDL.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -248,6 +252,48 @@ TEST_F(ShowStartup, FrameUpdateHandsOutTheMusicTime)
     EXPECT_EQ(g_timelineMs, 0);
     EXPECT_EQ(g_currentScene, 3);
     EXPECT_EQ(g_pRenderer->m_mode, 3);
+}
+
+// S is read before the frame is drawn; the screenshot is the drawn frame,
+// whatever the back buffer held when the key was seen.
+TEST_F(ShowStartup, ScreenshotIsTheFrameDrawnAfterTheKey)
+{
+    ASSERT_TRUE(initDemo(&window, settings));
+    g_pSound->m_virtualTimeMs = 0;
+    const int number = g_pTexManager->m_shotCount;
+    char path[300];
+    std::snprintf(path, sizeof(path), "%s/shot_%.3d.tga", g_pTexManager->m_shotDir, number);
+
+    // What the back buffer holds when S is seen: green, which the frame at
+    // 0 ms (black, fading in) is not.
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.scancode = SDL_SCANCODE_S;
+    SDL_PushEvent(&event);
+    plat::pumpInput();
+    updateFrame();
+    EXPECT_FALSE(std::filesystem::exists(path)) << "taken before the frame was drawn";
+    renderFrame();
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    std::vector<unsigned char> frame(static_cast<size_t>(W) * H * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> shot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(shot.size(), 18 + frame.size());
+    size_t green = 0;
+    for (size_t i = 0; i < frame.size(); i += 3) {
+        // TGA pixels are blue, green, red.
+        ASSERT_EQ(shot[18 + i], frame[i + 2]) << "pixel " << i / 3;
+        ASSERT_EQ(shot[18 + i + 1], frame[i + 1]) << "pixel " << i / 3;
+        ASSERT_EQ(shot[18 + i + 2], frame[i]) << "pixel " << i / 3;
+        green += frame[i] == 0 && frame[i + 1] == 255 && frame[i + 2] == 0;
+    }
+    EXPECT_EQ(green, 0u) << "the frame did not cover the buffer";
 }
 
 }  // namespace
