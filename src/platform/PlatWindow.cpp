@@ -28,7 +28,8 @@ const char* videoDriverOrder(const char* x11Display, const char* waylandDisplay,
     // A Wayland session runs X11 programs through a compatibility server that
     // emulates and scales; there the program's own window is a native one.
     // Without WAYLAND_DISPLAY the session's default socket is tried.
-    const bool wayland = (waylandDisplay && *waylandDisplay) || (sessionType && std::strcmp(sessionType, "wayland") == 0);
+    const bool wayland =
+        (waylandDisplay && *waylandDisplay) || (sessionType && std::strcmp(sessionType, "wayland") == 0);
     if (wayland)
         return haveX11 ? "wayland,x11" : "wayland";
     return haveX11 ? "x11" : nullptr;

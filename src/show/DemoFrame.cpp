@@ -2,8 +2,8 @@
 // First half of every frame and the end of the show: the clock step, the
 // frame time handed to what animates by it, the driver's spins and flash,
 // the two keys (Escape quits, S asks for one screenshot per press, taken
-// once the frame is drawn); and the
-// shutdown, which deletes every object of the start-up in a fixed order.
+// once the frame is drawn); and the shutdown, which deletes every object of
+// the start-up in a fixed order.
 #include "show/Demo.h"
 
 #include "show/CiShowStart.h"

@@ -134,29 +134,33 @@ shot_matches_grab() {
   [ "$diff" -lt $((w * (h - 30) / 200)) ]
 }
 
-# running_shot_matches_screen SHOTS X Y: S pressed together with Space while
+# running_shot_matches_screen SHOTS X Y: Space pressed together with S while
 # the show runs; the screenshot must be the picture the pause then holds on
-# screen at X,Y (bars excluded), and S pressed while paused must give it
-# again. The two keys can land in two frames, so a mismatch is tried again
-# after resuming, up to three times. Keys go through the function `keys`
-# (keys down|up KEY...), defined by the caller for its display; SHOTS is the
-# screenshot folder. Sets SHOT to the running screenshot.
+# screen at X,Y (bars excluded), and S pressed again while paused must give
+# it again. Space goes first: when both land in one frame the log has the
+# shot before the pause, and the shot must match; when S lands in the next
+# frame, the shot was taken while paused, and the pair is tried again after
+# resuming. Keys go through the function `keys` (keys down|up KEY...),
+# defined by the caller for its display; SHOTS is the screenshot folder.
 running_shot_matches_screen() {
-  local shots=$1 x=$2 y=$3 attempt before paused
-  for attempt in 1 2 3; do
+  local shots=$1 x=$2 y=$3 attempt before paused shot_line pause_line held
+  for attempt in 1 2 3 4 5; do
     before=$(ls "$shots"/shot_*.tga 2>/dev/null | wc -l)
     paused=$(count_lines 'LOOP: paused at' LogFile.txt)
-    keys down s space; sleep 0.3; keys up space s
+    keys down space s; sleep 0.3; keys up s space
     sleep 1.5
     [ "$(count_lines 'LOOP: paused at' LogFile.txt)" -gt "$paused" ] || fail "Space did not pause"
-    SHOT=$(ls "$shots"/shot_*.tga 2>/dev/null | tail -n 1)
     [ "$(ls "$shots"/shot_*.tga 2>/dev/null | wc -l)" -eq $((before + 1)) ] || fail "S gave no screenshot"
-    shot_is_picture "$SHOT" || fail "the screenshot taken while the show ran is black: $SHOT"
-    import -window root grab.png || fail "no grab of the screen"
-    if shot_matches_grab "$SHOT" grab.png "$x" "$y"; then
+    SHOT=$(ls "$shots"/shot_*.tga | tail -n 1)
+    shot_line=$(grep -n 'TXGL: taken shot' LogFile.txt | tail -n 1 | cut -d: -f1)
+    pause_line=$(grep -n 'LOOP: paused at' LogFile.txt | tail -n 1 | cut -d: -f1)
+    if [ "$shot_line" -lt "$pause_line" ]; then
+      shot_is_picture "$SHOT" || fail "the screenshot taken while the show ran is black: $SHOT"
+      import -window root grab.png || fail "no grab of the screen"
+      shot_matches_grab "$SHOT" grab.png "$x" "$y" ||
+        fail "the screenshot taken while the show ran is not what the screen shows"
       # Paused, S saves the held picture: the same.
       keys down s; sleep 0.3; keys up s; sleep 1
-      local held
       held=$(ls "$shots"/shot_*.tga | tail -n 1)
       [ "$held" != "$SHOT" ] || fail "S while paused gave no screenshot"
       shot_matches_grab "$held" grab.png "$x" "$y" || fail "the screenshot while paused is not the screen"
@@ -165,5 +169,5 @@ running_shot_matches_screen() {
     fi
     keys down space; sleep 0.3; keys up space; sleep 1
   done
-  fail "the screenshot taken while the show ran is not what the screen shows"
+  fail "S and Space never landed in one frame"
 }
