@@ -102,4 +102,7 @@ void handleShowKeys();
 // Escape: the end).
 void discardEarlyKeys();
 void renderFrame();
+// renderFrame without its picture: the show changes exactly as it would, and
+// no GL call is made. Replays and seeks run frames this way.
+void updateShowFrame();
 void shutdownDemo();
