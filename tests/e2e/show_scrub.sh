@@ -3,8 +3,8 @@
 # Scrubbing in a real 1024x768 window under Xvfb: while paused '.' and ','
 # step one 60 fps frame forward and back; a click on the position bar seeks
 # to the time under the pointer, a drag along it seeks wherever the pointer
-# goes, and a click while playing holds the music only until the button is
-# let go.
+# goes, a click while playing holds the music only until the button is let
+# go, and moving the mouse shows the bar for 2 s.
 if [ -z "$INSIDE_XVFB" ]; then
     INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" \
         "$(readlink -f "$1")" "$(readlink -f "$2")"
@@ -88,6 +88,26 @@ grep 'LOOP: seek from' LogFile.txt | tail -n 1 | grep -q ' to 174750 ms' || fail
 [ "$(grep -c 'LOOP: resumed at' LogFile.txt)" -ge 2 ] || fail "the show did not play on after the click"
 resumed=$(sed -n 's/.*LOOP: resumed at \([0-9]*\) ms.*/\1/p' LogFile.txt | tail -n 1)
 [ "$resumed" -ge 174750 ] && [ "$resumed" -le 176000 ] || fail "it played on from $resumed ms"
+
+# Moving the mouse shows the bar for 2 s: the played part of the bar (x 8 on,
+# row 743 from the top) is near white, which the show's picture there is not.
+bright_bar() {
+    ffmpeg -nostdin -loglevel error -f x11grab -video_size 1024x768 -i "$DISPLAY" -frames:v 1 \
+        -vf "crop=692:1:8:743,format=gray" -f rawvideo - | od -An -v -tu1 | tr -s ' ' '\n' | awk '$1 >= 220' | wc -l
+}
+sleep 2.5
+hidden=$(bright_bar)
+[ "$hidden" -lt 600 ] || fail "the bar still shows 2 s after the click ($hidden bright pixels)"
+xdotool mousemove --window "$WID" 400 300
+sleep 0.2
+xdotool mousemove --window "$WID" 420 320
+sleep 0.3
+shown=$(bright_bar)
+[ "$shown" -ge 600 ] || fail "moving the mouse did not show the bar ($shown bright pixels)"
+sleep 2.5
+again=$(bright_bar)
+[ "$again" -lt 600 ] || fail "the bar still shows 2 s after the mouse stopped ($again bright pixels)"
+echo "bright pixels of the bar row: $hidden hidden, $shown shown, $again hidden again"
 
 press Escape
 for _ in $(seq 1 40); do kill -0 "$PID" 2>/dev/null || break; sleep 0.25; done

@@ -50,9 +50,14 @@ std::string dataSet()
     return (build / "data").string() + "/";
 }
 
-std::vector<unsigned char> programData()
+// Read byte by byte past the address sanitizer's checks: its red zones
+// between the variables are part of the range, and only the bytes matter.
+__attribute__((no_sanitize_address)) std::vector<unsigned char> programData()
 {
-    return std::vector<unsigned char>(__data_start, _end);
+    std::vector<unsigned char> bytes(static_cast<size_t>(_end - __data_start));
+    const volatile char* from = __data_start;
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(from[i]);
+    return bytes;
 }
 
 class ShowState : public ::testing::Test {
