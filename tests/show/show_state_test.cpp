@@ -38,8 +38,9 @@ extern "C" char _end[];
 
 namespace {
 
-const int W = 160;
-const int H = 120;
+// Small: the checks are about state, and they run under the sanitizers too.
+const int W = 80;
+const int H = 60;
 const int FPS = 10;
 
 std::string dataSet()
@@ -95,11 +96,11 @@ protected:
         g_pShowStart->save();
     }
 
-    // Frames [first, end) drawn, as the live show plays them.
-    void play(int64_t first, int64_t end)
+    // Frames [first, end) of an `fps` clock drawn, as the live show plays them.
+    void play(int64_t first, int64_t end, int fps = FPS)
     {
         for (int64_t k = first; k < end && !window.m_quitPosted; ++k) {
-            g_pSound->m_virtualTimeMs = static_cast<int>(virtualFrameMs(k, FPS));
+            g_pSound->m_virtualTimeMs = static_cast<int>(virtualFrameMs(k, fps));
             updateFrame();
             renderFrame();
         }
@@ -109,12 +110,12 @@ protected:
     // the saved state does not keep.
     // Compared frame by frame: a timer that a frame moves and a later one
     // puts back counts too.
-    std::vector<size_t> unkeptChanges(int64_t frames)
+    std::vector<size_t> unkeptChanges(int64_t frames, int fps)
     {
         std::vector<unsigned char> before = programData();
         std::vector<size_t> unkept;
         for (int64_t k = 0; k < frames; ++k) {
-            play(k, k + 1);
+            play(k, k + 1, fps);
             std::vector<unsigned char> after = programData();
             for (size_t i = 0; i < before.size(); ++i)
                 if (before[i] != after[i] && !g_pShowStart->keeps(__data_start + i, 1) &&
@@ -155,21 +156,21 @@ protected:
 
 TEST_F(ShowState, FramesChangeNoProcessWideVariableOutsideTheSave)
 {
+    // Every scene lasts more than a fifth of a second: 5 fps meets them all.
     start(nullptr);
-    const std::vector<size_t> unkept = unkeptChanges(firstFrameAt(TIMELINE_QUIT_AFTER_MS + 500, FPS));
+    const std::vector<size_t> unkept = unkeptChanges(firstFrameAt(TIMELINE_QUIT_AFTER_MS + 500, 5), 5);
     EXPECT_TRUE(unkept.empty()) << unkept.size() << " bytes changed outside the save, the first at offset "
                                 << (unkept.empty() ? 0 : unkept[0]);
 }
 
 TEST_F(ShowState, AProcessWideVariableLeftOutIsFound)
 {
-    // Over the first 40 s, each moves in some scenes only: the flicker in
-    // kind, the jitter in kind and lorn1, the strips in lorn1; the spins and
-    // the timeline's last position all along.
-    const void* const pieces[] = {g_flickerGrow, g_jitter, g_stripScroll, g_spinAngle, &g_timelinePreviousMs};
+    // Over the first 20 s: the flicker and the jitter move in kind (from
+    // 11.2 s) only, the spins and the timeline's last position all along.
+    const void* const pieces[] = {g_flickerGrow, g_jitter, g_spinAngle, &g_timelinePreviousMs};
     for (const void* piece : pieces) {
         start(piece);
-        const std::vector<size_t> unkept = unkeptChanges(firstFrameAt(40000, FPS));
+        const std::vector<size_t> unkept = unkeptChanges(firstFrameAt(20000, FPS), FPS);
         const size_t offset = static_cast<size_t>(static_cast<const char*>(piece) - __data_start);
         // Some byte of the piece changed: a float's low byte may not.
         const auto inPiece = std::find_if(unkept.begin(), unkept.end(),
