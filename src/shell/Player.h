@@ -46,8 +46,10 @@ struct Player {
 };
 
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window));
-// Once the loop begins (after the start-up and its replay): keys pressed
-// before have no effect.
+// Once the loop begins or resumes (after the start-up and its replay, a
+// seek, a pause): keys pressed and released before have no effect; Escape or
+// S still held acts in the next frame; a player key or button still held
+// counts as already seen.
 void beginPlayerLoop(Player* player);
 // Frees the player's GL objects; the context must still be current.
 void releasePlayer(Player* player);
