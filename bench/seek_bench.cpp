@@ -85,11 +85,21 @@ int main(int argc, char** argv)
         }
         auto start = std::chrono::steady_clock::now();
         seekShow(&window, nullptr, s.toMs, PLAYER_SEEK_FPS);
+        auto landed = std::chrono::steady_clock::now();
         g_pSound->m_virtualTimeMs = s.toMs;
         frameAt(s.toMs);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        auto shown = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(shown - start).count();
+        const double replayMs = std::chrono::duration<double, std::milli>(landed - start).count();
         worst = ms > worst ? ms : worst;
-        std::printf("seek %6.1f s -> %6.1f s: %7.1f ms\n", s.fromMs / 1000.0, s.toMs / 1000.0, ms);
+        // The frame after it, for comparison: what drawing one picture there
+        // costs anyway.
+        g_pSound->m_virtualTimeMs = s.toMs + 17;
+        const double nextMs = frameAt(s.toMs + 17);
+        // The whole seek, and of it the replay alone (the rest draws the
+        // first picture at the target).
+        std::printf("seek %6.1f s -> %6.1f s: %7.1f ms (replay %6.1f ms; next frame %6.1f ms)\n", s.fromMs / 1000.0,
+                    s.toMs / 1000.0, ms, replayMs, nextMs);
     }
     std::printf("longest seek: %.1f ms\n", worst);
     shutdownDemo();

@@ -40,6 +40,12 @@ void CiDesignLinesGL::create()
 
 void CiDesignLinesGL::render()
 {
+    draw();
+    drift(m_pHelp ? m_pHelp->m_frameDelta : 0.0f);
+}
+
+void CiDesignLinesGL::draw() const
+{
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -84,8 +90,6 @@ void CiDesignLinesGL::render()
     }
     glEnd();
     glPopMatrix();
-
-    drift(m_pHelp ? m_pHelp->m_frameDelta : 0.0f);
 }
 
 void CiDesignLinesGL::drift(float delta)

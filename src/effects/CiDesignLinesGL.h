@@ -18,6 +18,8 @@ public:
     void create();
     // Draws every band, then drifts them by the helper's frame time.
     void render();
+    // Draws every band where it stands.
+    void draw() const;
     // Moves the bands by delta milliseconds; bands 0..31 rise, 32..63 sink.
     void drift(float delta);
 

@@ -59,9 +59,32 @@ void CiFaderGL::create()
 
 void CiFaderGL::renderFadeFrom()
 {
+    drawFadeFrom();
+    advanceFadeFrom();
+}
+
+void CiFaderGL::renderFadeTo()
+{
+    drawFadeTo();
+    advanceFadeTo();
+}
+
+void CiFaderGL::drawFadeFrom() const
+{
+    if (m_fadeFromActive && m_pHelp)
+        drawLayer(m_pHelp, m_fadeFromColour, m_fadeFromAlpha);
+}
+
+void CiFaderGL::drawFadeTo() const
+{
+    if (m_fadeToActive && m_pHelp)
+        drawLayer(m_pHelp, m_fadeToColour, m_fadeToAlpha);
+}
+
+void CiFaderGL::advanceFadeFrom()
+{
     if (!m_fadeFromActive || !m_pHelp)
         return;
-    drawLayer(m_pHelp, m_fadeFromColour, m_fadeFromAlpha);
     m_fadeFromAlpha -= m_fadeFromSpeed * m_pHelp->m_frameDelta;
     // Reset to opaque, so the next start begins in full colour.
     if (m_fadeFromAlpha < 0.0f) {
@@ -70,11 +93,10 @@ void CiFaderGL::renderFadeFrom()
     }
 }
 
-void CiFaderGL::renderFadeTo()
+void CiFaderGL::advanceFadeTo()
 {
     if (!m_fadeToActive || !m_pHelp)
         return;
-    drawLayer(m_pHelp, m_fadeToColour, m_fadeToAlpha);
     m_fadeToAlpha += m_pHelp->m_frameDelta * m_fadeToSpeed;
     if (m_fadeToAlpha > 1.0f) {
         m_fadeToActive = false;

@@ -16,8 +16,14 @@ public:
     ~CiFaderGL();
 
     void create();
+    // Draw the layer, then advance it by the helper's frame time.
     void renderFadeFrom();
     void renderFadeTo();
+    // The two halves: the layer as it stands, and one frame's advance.
+    void drawFadeFrom() const;
+    void drawFadeTo() const;
+    void advanceFadeFrom();
+    void advanceFadeTo();
 
     bool m_fadeFromActive;
     bool m_fadeToActive;

@@ -16,7 +16,8 @@ CiInterlaceLines::CiInterlaceLines()
       m_alphaDivisor(8),
       m_colour{0.0f, 0.0f, 0.0f},
       m_pLog(nullptr),
-      m_pHelp(nullptr)
+      m_pHelp(nullptr),
+      m_randomState(0)
 {
     std::snprintf(m_tag, sizeof(m_tag), "%s", "ILGL:");
 }
@@ -33,6 +34,29 @@ void CiInterlaceLines::create()
 
 void CiInterlaceLines::render()
 {
+    step();
+    draw();
+}
+
+// One line every m_spacing pixels from the top row; a spacing below one
+// pixel would never reach the bottom: no lines then.
+int CiInterlaceLines::lineCount() const
+{
+    if (m_spacing <= 0 || m_height <= 0)
+        return 0;
+    return (m_height + m_spacing - 1) / m_spacing;
+}
+
+void CiInterlaceLines::step()
+{
+    if (!m_pHelp)
+        return;
+    m_randomState = g_randomState;
+    ciSkipRandom(2u * static_cast<uint32_t>(lineCount()));  // a signed draw takes two
+}
+
+void CiInterlaceLines::draw() const
+{
     if (!m_pHelp)
         return;
     glDisable(GL_LIGHTING);
@@ -45,10 +69,10 @@ void CiInterlaceLines::render()
 
     m_pHelp->beginOrtho();
     glBegin(GL_LINES);
-    // A spacing below one pixel would never reach the bottom: no lines then.
+    uint32_t state = m_randomState;
     if (m_spacing > 0) {
         for (int y = 0; y < m_height; y += m_spacing) {
-            const float r = ciSignedRandom();
+            const float r = ciSignedRandomFrom(&state);
             glColor4f(m_colour.r, m_colour.g, m_colour.b, (r + 1.0f) / static_cast<float>(m_alphaDivisor));
             glVertex2i(0, y);
             glVertex2i(m_width, y);

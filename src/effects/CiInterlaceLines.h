@@ -5,6 +5,8 @@
 
 #include "scene/CiSceneTypes.h"
 
+#include <cstdint>
+
 class CiLog;
 class CiHelpGL;
 
@@ -14,7 +16,14 @@ public:
     ~CiInterlaceLines();
 
     void create();
+    // step, then draw.
     void render();
+    // The frame's update: keeps the shared generator's state for the drawing
+    // and moves the generator past the opacities the drawing will take.
+    void step();
+    // Draws the lines, their opacities following the kept state.
+    void draw() const;
+    int lineCount() const;
 
     int m_width;
     int m_height;
@@ -23,5 +32,6 @@ public:
     CiColour m_colour;
     CiLog* m_pLog;
     CiHelpGL* m_pHelp;
+    uint32_t m_randomState;  // generator state the frame's opacities follow
     char m_tag[8];
 };

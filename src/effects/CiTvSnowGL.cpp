@@ -18,7 +18,8 @@ CiTvSnowGL::CiTvSnowGL()
       m_pTexManager(nullptr),
       m_pHelp(nullptr),
       m_pLog(nullptr),
-      m_pSnowBuffer(nullptr)
+      m_pSnowBuffer(nullptr),
+      m_noiseState(0)
 {
     std::snprintf(m_tag, sizeof(m_tag), "%s", "TVGL:");
     // From here on the shared sequence differs from run to run; what was drawn
@@ -55,14 +56,14 @@ void CiTvSnowGL::create()
     ciLogLine(m_pLog, "%s 'CiTvSnowGL' applied to texture [%i]", m_tag, SNOW_SLOT);
 }
 
-void CiTvSnowGL::fillNoise()
+void CiTvSnowGL::fillNoise(uint32_t state)
 {
     if (!m_pSnowBuffer)
         return;
     unsigned char* pixel = m_pSnowBuffer;
     for (int i = 0; i < SNOW_SIZE * SNOW_SIZE; ++i, pixel += 3) {
         // 0..499 folded into a byte: the low greys come up twice as often.
-        const int grey = ciRandom() * 500 / 32768;
+        const int grey = ciRandomFrom(&state) * 500 / 32768;
         const unsigned char value = static_cast<unsigned char>(grey & 0xFF);
         pixel[0] = value;
         pixel[1] = value;
@@ -72,9 +73,23 @@ void CiTvSnowGL::fillNoise()
 
 void CiTvSnowGL::render()
 {
+    step();
+    draw();
+}
+
+void CiTvSnowGL::step()
+{
     if (!m_pSnowBuffer || !m_pTexManager || !m_pHelp)
         return;
-    fillNoise();
+    m_noiseState = g_randomState;
+    ciSkipRandom(SNOW_SIZE * SNOW_SIZE);
+}
+
+void CiTvSnowGL::draw()
+{
+    if (!m_pSnowBuffer || !m_pTexManager || !m_pHelp)
+        return;
+    fillNoise(m_noiseState);
 
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);

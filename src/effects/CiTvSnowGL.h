@@ -7,6 +7,8 @@
 
 #include "scene/CiSceneTypes.h"
 
+#include <cstdint>
+
 class CiLog;
 class CiHelpGL;
 class CiTexManagerGL;
@@ -21,15 +23,23 @@ public:
     ~CiTvSnowGL();
 
     void create();
+    // step, then draw.
     void render();
-    // Refills the buffer with the next 65536 grey values; part of render.
-    void fillNoise();
+    // The frame's update: keeps the shared generator's state for the drawing
+    // and moves the generator past the 65536 values the drawing will take.
+    void step();
+    // Fills the buffer from the kept state, uploads it and draws the layer;
+    // draws nothing from the shared generator.
+    void draw();
+    // Fills the buffer with the 65536 grey values that follow `state`.
+    void fillNoise(uint32_t state);
 
     CiColour m_colour;
     float m_alpha;
     CiTexManagerGL* m_pTexManager;
     CiHelpGL* m_pHelp;
     CiLog* m_pLog;
-    unsigned char* m_pSnowBuffer;
+    unsigned char* m_pSnowBuffer;  // scratch of each drawing, not state
+    uint32_t m_noiseState;         // generator state the frame's noise follows
     char m_tag[8];
 };

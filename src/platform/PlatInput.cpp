@@ -26,6 +26,9 @@ uint32_t s_presses[256];
 int32_t s_motionX = 0;
 int32_t s_motionY = 0;
 int32_t s_wheel = 0;
+// Buttons pressed since the mouse's last read: a click between two reads
+// reads as down once.
+Uint32 s_buttonPresses = 0;
 
 struct ScanCodePair {
     SDL_Scancode sdl;
@@ -105,6 +108,9 @@ void feedInputEvent(const void* sdlEvent)
         break;
     case SDL_MOUSEWHEEL:
         s_wheel += event->wheel.y;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        s_buttonPresses |= SDL_BUTTON(event->button.button);
         break;
     default:
         break;
@@ -219,7 +225,8 @@ ReadResult readMouse(InputDevice* device, MouseState* state)
 {
     if (!device->formatSet || !SDL_GetWindowFromID(device->windowId))
         return ReadResult::Lost;
-    Uint32 mask = SDL_GetMouseState(nullptr, nullptr);
+    Uint32 mask = SDL_GetMouseState(nullptr, nullptr) | s_buttonPresses;
+    s_buttonPresses = 0;
     state->x = s_motionX;
     state->y = s_motionY;
     state->z = s_wheel;

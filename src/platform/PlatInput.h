@@ -5,7 +5,8 @@
 // four button bytes, 16 bytes in all. A key pressed since the keyboard's last
 // read reads as down even if it was released again before the read, so short
 // taps survive slow frames; a second press that came before the first was seen
-// released reads as up once, then down. A device is bound to a window and
+// released reads as up once, then down. Likewise a mouse button pressed since
+// the last read reads as down. A device is bound to a window and
 // counts as lost when that window is gone.
 #pragma once
 

@@ -182,6 +182,23 @@ void drawableSize(WindowHandle window, int* width, int* height)
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), width, height);
 }
 
+bool pointerPosition(WindowHandle window, int* x, int* y)
+{
+    SDL_Window* sdlWindow = static_cast<SDL_Window*>(window);
+    if (!sdlWindow || SDL_GetMouseFocus() != sdlWindow)
+        return false;
+    int px = 0, py = 0, width = 0, height = 0, drawWidth = 0, drawHeight = 0;
+    SDL_GetMouseState(&px, &py);
+    SDL_GetWindowSize(sdlWindow, &width, &height);
+    SDL_GL_GetDrawableSize(sdlWindow, &drawWidth, &drawHeight);
+    if (width <= 0 || height <= 0)
+        return false;
+    // Window points to drawable pixels (more of them on HiDPI screens).
+    *x = px * drawWidth / width;
+    *y = drawHeight - 1 - py * drawHeight / height;
+    return true;
+}
+
 void setWindowIcon(WindowHandle window, const unsigned char* rgba, int width, int height)
 {
     if (!window || !rgba)

@@ -47,6 +47,9 @@ void destroyWindow(WindowHandle window);
 void showWindow(WindowHandle window);
 unsigned windowId(WindowHandle window);
 void drawableSize(WindowHandle window, int* width, int* height);
+// Where the pointer is over the window, in drawable pixels from its
+// bottom-left corner (as GL counts them); false when it is not over it.
+bool pointerPosition(WindowHandle window, int* x, int* y);
 // RGBA pixels, top row first.
 void setWindowIcon(WindowHandle window, const unsigned char* rgba, int width, int height);
 

@@ -365,6 +365,12 @@ void CiRendererGL::applyMaterial(const CiScene* pScene, const CiObject* pObject)
 
 void CiRendererGL::drawScene(CiScene* pScene)
 {
+    paintScene(pScene);
+    advanceScene(pScene);
+}
+
+void CiRendererGL::paintScene(CiScene* pScene)
+{
     if (!pScene)
         return;
     glEnable(GL_COLOR_MATERIAL);
@@ -404,7 +410,18 @@ void CiRendererGL::drawScene(CiScene* pScene)
             m_pCelShader->drawOutline(pObject);
         glPopMatrix();
     }
+}
 
+void CiRendererGL::advanceScene(const CiScene* pScene)
+{
+    if (!pScene)
+        return;
+    // Every swinging object is drawn, seen or not; the first SWING_COUNT of
+    // them have a phase.
+    int swings = 0;
+    for (const CiObject* pObject = pScene->m_pFirstObject; pObject && swings < SWING_COUNT; pObject = pObject->m_pNext)
+        if (pObject->m_name[0] == 'x')
+            ++swings;
     // The phase grows by the truncated step, so short frames do not move it.
     for (int k = 0; k < swings; ++k) {
         int phase = static_cast<int>(static_cast<float>(m_swingPhase[k]) + m_frameDelta * m_swingSpeed[k]);

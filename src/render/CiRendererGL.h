@@ -70,6 +70,10 @@ public:
 
     void init();
     void drawScene(CiScene* pScene);
+    // The two halves of drawScene: the objects as they stand, and one
+    // frame's advance of the swings and the spin.
+    void paintScene(CiScene* pScene);
+    void advanceScene(const CiScene* pScene);
     void setTexGen(int mode);
     void disableTexGen();
     void applyLight(int light);

@@ -28,11 +28,13 @@ bool writableFolder(const std::string& path)
 
 // Makes path a folder with its missing parents; true when it is one this
 // process can write into.
-bool makeWritableFolder(const std::string& path)
+// *pCreated tells whether this call made the folder itself (it may have
+// been there already, from an earlier run or another program).
+bool makeWritableFolder(const std::string& path, bool* pCreated)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
         ::mkdir(path.substr(0, slash).c_str(), 0755);
-    ::mkdir(path.c_str(), 0755);
+    *pCreated = ::mkdir(path.c_str(), 0755) == 0;
     return writableFolder(path);
 }
 
@@ -309,13 +311,15 @@ bool CiTexManagerGL::takeScreenshot()
     }
 
     if (!m_shotDirMade) {
-        if (!makeWritableFolder(m_shotDir)) {
+        bool created = false;
+        if (!makeWritableFolder(m_shotDir, &created)) {
             ciLogLine(m_pLog, "%s couldn\xC2\xB4t create screenshots directory '%s'", m_tag, m_shotDir);
             std::free(buffer);
             return false;
         }
         m_shotDirMade = true;
-        ciLogLine(m_pLog, "%s created screenshots directory '%s'", m_tag, m_shotDir);
+        if (created)
+            ciLogLine(m_pLog, "%s created screenshots directory '%s'", m_tag, m_shotDir);
     }
     // Never over an existing file: a number that another run took since init
     // is passed over.

@@ -45,9 +45,12 @@ const char kUsage[] =
     "  --help           show this text\n"
     "  --version        show the version\n"
     "Keys during the show: Escape ends it, S saves a screenshot, Space pauses and\n"
-    "resumes, Left and Right seek 10 s, Home goes back to the start. SIGUSR1\n"
-    "toggles full screen, starting the show again (from --start-at when given);\n"
-    "desktop full screen toggles with a 1024x768 window.\n";
+    "resumes, Left and Right seek 10 s, Home goes back to the start; while paused\n"
+    "'.' and ',' step one frame (1/60 s) forward and back. The mouse: moving it\n"
+    "shows the position bar for 2 s; a click on the bar seeks there, dragging\n"
+    "along it the picture follows the pointer. SIGUSR1 toggles full screen,\n"
+    "starting the show again (from --start-at when given); desktop full screen\n"
+    "toggles with a 1024x768 window.\n";
 
 namespace {
 bool parseLong(const char* text, long low, long high, long* value)

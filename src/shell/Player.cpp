@@ -3,6 +3,7 @@
 
 #include "shell/ShellWindow.h"
 #include "platform/PlatEvents.h"
+#include "platform/PlatWindow.h"
 #include "render/CiTexManagerGL.h"
 #include "render/CiTextureFontGL.h"
 #include "services/CiDirectInput.h"
@@ -21,8 +22,18 @@
 namespace {
 
 // PC scan codes (set 1) of the player's keys, in the order of m_keyDown.
-const int kPlayerKeys[4] = {0x39, 0xCB, 0xCD, 0xC7};  // Space, Left, Right, Home
-enum PlayerKey { KEY_NONE = -1, KEY_PAUSE = 0, KEY_BACK = 1, KEY_FORWARD = 2, KEY_HOME = 3 };
+const int kPlayerKeys[PLAYER_KEY_COUNT] = {0x39, 0xCB, 0xCD, 0xC7, 0x34, 0x33};  // Space, Left, Right, Home, '.', ','
+enum PlayerKey {
+    KEY_NONE = -1,
+    KEY_PAUSE = 0,
+    KEY_BACK = 1,
+    KEY_FORWARD = 2,
+    KEY_HOME = 3,
+    KEY_STEP_FORWARD = 4,
+    KEY_STEP_BACK = 5
+};
+const int kStepFps = 60;
+const int kLeftButton = 0;
 // The show ends a little after 233 s.
 const int kShowLengthMs = TIMELINE_QUIT_AFTER_MS + 1;
 
@@ -45,7 +56,7 @@ int nextPowerOfTwo(int n)
 int readPlayerKey(Player* player)
 {
     int pressed = KEY_NONE;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < PLAYER_KEY_COUNT; ++i) {
         const bool down = g_pInput && g_pInput->isKeyDown(kPlayerKeys[i]);
         if (down && !player->m_keyDown[i] && pressed == KEY_NONE)
             pressed = i;
@@ -148,6 +159,8 @@ void drawHeldPicture(const GlWindow* window, const Player* player)
 void drawOverlay(const GlWindow* window, int position)
 {
     const float w = static_cast<float>(window->m_width);
+    const float strip = static_cast<float>(PLAYER_BAR_HEIGHT);
+    const float margin = static_cast<float>(PLAYER_BAR_MARGIN);
     const float fraction =
         position <= 0 ? 0.0f : position >= kShowLengthMs ? 1.0f : static_cast<float>(position) / kShowLengthMs;
     beginLayer(window);
@@ -157,19 +170,19 @@ void drawOverlay(const GlWindow* window, int position)
     glColor4f(0.0f, 0.0f, 0.0f, 0.6f);  // a dark strip under the bar and the text
     glVertex2f(0.0f, 0.0f);
     glVertex2f(w, 0.0f);
-    glVertex2f(w, 30.0f);
-    glVertex2f(0.0f, 30.0f);
+    glVertex2f(w, strip);
+    glVertex2f(0.0f, strip);
     glColor4f(1.0f, 1.0f, 1.0f, 0.3f);  // the whole show
-    glVertex2f(8.0f, 23.0f);
-    glVertex2f(w - 8.0f, 23.0f);
-    glVertex2f(w - 8.0f, 26.0f);
-    glVertex2f(8.0f, 26.0f);
-    const float end = 8.0f + (w - 16.0f) * fraction;  // how much of it has played
+    glVertex2f(margin, 23.0f);
+    glVertex2f(w - margin, 23.0f);
+    glVertex2f(w - margin, 26.0f);
+    glVertex2f(margin, 26.0f);
+    const float end = margin + (w - 2.0f * margin) * fraction;  // how much of it has played
     glColor4f(1.0f, 1.0f, 1.0f, 0.9f);
-    glVertex2f(8.0f, 23.0f);
+    glVertex2f(margin, 23.0f);
     glVertex2f(end, 23.0f);
     glVertex2f(end, 26.0f);
-    glVertex2f(8.0f, 26.0f);
+    glVertex2f(margin, 26.0f);
     glEnd();
     endLayer();
     if (g_pFont) {
@@ -254,12 +267,88 @@ void act(GlWindow* window, Player* player, int key)
     case KEY_HOME:
         seek(window, player, 0);
         break;
+    case KEY_STEP_FORWARD:
+    case KEY_STEP_BACK:
+        // Frame by frame is for a held picture; playing, the keys do nothing.
+        if (player->m_paused)
+            seek(window, player, playerStepMs(position, key == KEY_STEP_FORWARD ? 1 : -1));
+        break;
     default:
         break;
     }
 }
 
+// The mouse: any movement shows the bar; a press on the bar's strip seeks
+// there and starts a drag, which seeks again wherever the pointer goes until
+// the button is let go. The music holds during a drag. True when it sought.
+bool followMouse(GlWindow* window, Player* player)
+{
+    if (!g_pInput || window->m_quitPosted)
+        return false;
+    const plat::MouseState& mouse = g_pInput->m_mouseState;
+    if (mouse.x != 0 || mouse.y != 0)
+        player->m_overlayUntilMs = nowMs() + PLAYER_OVERLAY_MS;
+    const bool down = (mouse.buttons[kLeftButton] & 0x80) != 0;
+    const bool pressed = down && !player->m_buttonDown;
+    player->m_buttonDown = down;
+
+    // In full screen the pointer shows only with the bar.
+    const bool showPointer = overlayShown(player) || player->m_dragging;
+    if (window->m_fullscreen && showPointer != player->m_cursorShown) {
+        plat::showCursor(showPointer);
+        player->m_cursorShown = showPointer;
+    }
+
+    int x = 0, y = 0;
+    const bool over = plat::pointerPosition(window->m_hWnd, &x, &y);
+    x -= window->m_viewX;
+    y -= window->m_viewY;
+    if (!player->m_dragging) {
+        const bool onBar = over && x >= 0 && x < window->m_width && y >= 0 && y < PLAYER_BAR_HEIGHT;
+        if (!pressed || !onBar || !overlayShown(player))
+            return false;
+        player->m_dragging = true;
+        player->m_resumeAfterDrag = !player->m_paused;
+        if (!player->m_paused)
+            pause(player);
+        player->m_dragMs = -1;
+    }
+    if (!down) {
+        player->m_dragging = false;
+        if (player->m_resumeAfterDrag && player->m_paused)
+            resume(player);
+        return false;
+    }
+    const int target = playerBarMs(x, window->m_width);
+    if (target == player->m_dragMs)
+        return false;
+    player->m_dragMs = target;
+    seek(window, player, target);
+    return true;
+}
+
 } // namespace
+
+int playerBarMs(int x, int width)
+{
+    const int span = width - 2 * PLAYER_BAR_MARGIN;
+    if (span <= 0)
+        return 0;
+    const double fraction = static_cast<double>(x - PLAYER_BAR_MARGIN) / span;
+    if (fraction <= 0.0)
+        return 0;
+    if (fraction >= 1.0)
+        return kShowLengthMs;
+    return static_cast<int>(fraction * kShowLengthMs + 0.5);
+}
+
+int playerStepMs(int ms, int direction)
+{
+    if (direction > 0)
+        return static_cast<int>(virtualFrameMs(firstFrameAt(static_cast<int64_t>(ms) + 1, kStepFps), kStepFps));
+    const int64_t before = firstFrameAt(ms, kStepFps) - 1;
+    return before <= 0 ? 0 : static_cast<int>(virtualFrameMs(before, kStepFps));
+}
 
 void formatPlayerTime(int positionMs, int lengthMs, char* text, int size)
 {
@@ -277,8 +366,9 @@ void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window))
 void beginPlayerLoop(Player* player)
 {
     discardEarlyKeys();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < PLAYER_KEY_COUNT; ++i)
         player->m_keyDown[i] = g_pInput && g_pInput->isKeyDown(kPlayerKeys[i]);
+    player->m_buttonDown = g_pInput && (g_pInput->m_mouseState.buttons[kLeftButton] & 0x80) != 0;
 }
 
 void releasePlayer(Player* player)
@@ -302,7 +392,7 @@ void runPlayerPass(GlWindow* window, Player* player)
         const int key = readPlayerKey(player);
         if (key != KEY_NONE && !window->m_quitPosted)
             act(window, player, key);
-        else
+        else if (!followMouse(window, player))
             plat::waitEvent(20);
         return;
     }
@@ -315,6 +405,8 @@ void runPlayerPass(GlWindow* window, Player* player)
     present(window, player, key == KEY_PAUSE || overlayShown(player));
     if (key != KEY_NONE && !window->m_quitPosted)
         act(window, player, key);
+    else
+        followMouse(window, player);
 }
 
 void redrawPlayer(GlWindow* window, Player* player)

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The live show as a player: Space pauses and resumes, Left and Right seek
-// 10 s back and forward, Home goes back to the beginning. While paused the
-// music stops and nothing in the show advances; the held picture stays on
-// screen and is drawn again whenever the window is exposed; Escape still
-// quits and S saves the held picture. While paused, and for 2 s after a seek,
-// a thin position bar and "m:ss / m:ss" are drawn at the picture's bottom
-// edge: only on screen, never in a screenshot (the back buffer gets the clean
-// picture again right after each swap).
+// 10 s back and forward, Home goes back to the beginning; while paused, '.'
+// and ',' step one frame (1/60 s) forward and back. While paused the music
+// stops and nothing in the show advances; the held picture stays on screen
+// and is drawn again whenever the window is exposed; Escape still quits and
+// S saves the held picture. While paused, and for 2 s after a seek or a
+// movement of the mouse, a thin position bar and "m:ss / m:ss" are drawn at
+// the picture's bottom edge: only on screen, never in a screenshot (the back
+// buffer gets the clean picture again right after each swap). A click on the
+// bar seeks there; dragging along it, the picture follows the pointer (the
+// music holds until the button is let go).
 #pragma once
 
 #include <GL/gl.h>
@@ -20,10 +23,20 @@ const int PLAYER_SEEK_STEP_MS = 10000;
 // land as at any other rate.
 const int PLAYER_SEEK_FPS = 10;
 const int PLAYER_OVERLAY_MS = 2000;
+const int PLAYER_KEY_COUNT = 6;
+// The bar's strip along the picture's bottom edge, in pixels: its height,
+// and the margin left and right of the bar.
+const int PLAYER_BAR_HEIGHT = 30;
+const int PLAYER_BAR_MARGIN = 8;
 
 struct Player {
     bool m_paused;
-    bool m_keyDown[4];          // Space, Left, Right, Home at the last read
+    bool m_keyDown[PLAYER_KEY_COUNT];  // Space, Left, Right, Home, '.', ',' at the last read
+    bool m_buttonDown;          // the left mouse button at the last read
+    bool m_dragging;            // pressed on the bar and not let go yet
+    bool m_resumeAfterDrag;     // the show played when the drag began
+    int m_dragMs;               // where the drag last sought
+    bool m_cursorShown;         // full screen: the pointer shows while the bar does
     int64_t m_overlayUntilMs;   // monotonic time until which the bar shows
     GLuint m_heldTexture;       // the last picture, clean, while the bar shows
     int m_heldWidth;            // its texture's size (powers of two)
@@ -33,8 +46,10 @@ struct Player {
 };
 
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window));
-// Once the loop begins (after the start-up and its replay): keys pressed
-// before have no effect.
+// Once the loop begins or resumes (after the start-up and its replay, a
+// seek, a pause): keys pressed and released before have no effect; Escape or
+// S still held acts in the next frame; a player key or button still held
+// counts as already seen.
 void beginPlayerLoop(Player* player);
 // Frees the player's GL objects; the context must still be current.
 void releasePlayer(Player* player);
@@ -45,6 +60,12 @@ void releasePlayer(Player* player);
 void runPlayerPass(GlWindow* window, Player* player);
 // The window was exposed or resized: a paused show draws its held picture again.
 void redrawPlayer(GlWindow* window, Player* player);
+
+// The music time under a pointer x (pixels from the picture's left edge)
+// on a bar across a picture `width` pixels wide.
+int playerBarMs(int x, int width);
+// The music time of the frame one step (1/60 s) forward or back from ms.
+int playerStepMs(int ms, int direction);
 
 // "m:ss / m:ss" for a position and the show's length.
 void formatPlayerTime(int positionMs, int lengthMs, char* text, int size);

@@ -32,13 +32,13 @@ size_t sizeOf(const T*)
 }
 }
 
-CiShowStart::CiShowStart() {}
+CiShowStart::CiShowStart() : m_pLeftOut(nullptr) {}
 
 CiShowStart::~CiShowStart() {}
 
 void CiShowStart::keep(void* where, size_t size)
 {
-    if (!where || size == 0)
+    if (!where || size == 0 || where == m_pLeftOut)
         return;
     Piece piece = {where, size, m_bytes.size()};
     m_pieces.push_back(piece);
@@ -139,6 +139,22 @@ void CiShowStart::noteFrame(int ms)
     while (at < m_waypoints.size() && m_waypoints[at].m_ms < ms)
         ++at;
     m_waypoints.insert(m_waypoints.begin() + static_cast<long>(at), waypoint);
+}
+
+bool CiShowStart::keeps(const void* where, size_t size) const
+{
+    const unsigned char* from = static_cast<const unsigned char*>(where);
+    for (const Piece& piece : m_pieces) {
+        const unsigned char* begin = static_cast<const unsigned char*>(piece.m_pWhere);
+        if (from >= begin && from + size <= begin + piece.m_size)
+            return true;
+    }
+    return false;
+}
+
+void CiShowStart::leaveOut(const void* where)
+{
+    m_pLeftOut = where;
 }
 
 int CiShowStart::restoreBefore(int targetMs)

@@ -7,7 +7,9 @@
 // their tracks. None of these objects allocates or frees memory while frames
 // are made, so putting the bytes back restores each one exactly; the texture
 // manager (screenshot numbering), the input, the music and the log are not
-// part of it.
+// part of it. The list is kept by hand; tests/show/show_state_test.cpp fails
+// when a frame changes a process-wide variable outside it, or when a replay
+// from the same saved state does not give the same frames.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,12 @@ public:
     // the music time of the frame that state follows, or -1 for the start.
     int restoreBefore(int targetMs);
 
+    // True when the bytes [where, where + size) lie inside what save() keeps.
+    bool keeps(const void* where, size_t size) const;
+    // The next save() leaves out the piece that starts at `where`: for the
+    // check that a piece left out is noticed.
+    void leaveOut(const void* where);
+
 private:
     struct Piece {
         void* m_pWhere;
@@ -48,6 +56,7 @@ private:
         std::vector<unsigned char> m_bytes;
     };
 
+    const void* m_pLeftOut;
     std::vector<Piece> m_pieces;
     std::vector<unsigned char> m_bytes;
     std::vector<Waypoint> m_waypoints;  // ascending m_ms

@@ -99,8 +99,13 @@ void updateFrame();
 // A replay runs only the first; a paused show only the second.
 void advanceFrameTime();
 void handleShowKeys();
-// Forgets the presses made before the loop begins or resumes (during
-// loading, a replay or a pause): they have no effect.
+// Forgets the presses made and released before the loop begins or resumes
+// (during loading, a replay, a seek or a pause): they have no effect. A key
+// still held then acts in the next frame as in any frame (S: one screenshot,
+// Escape: the end).
 void discardEarlyKeys();
 void renderFrame();
+// renderFrame without its picture: the show changes exactly as it would, and
+// no GL call is made. Replays and seeks run frames this way.
+void updateShowFrame();
 void shutdownDemo();

@@ -76,11 +76,12 @@ void discardEarlyKeys()
 {
     if (!g_pInput) return;
     // Key events still queued are taken first; this read then takes every
-    // press latched so far, and a key still held afterwards counts as
-    // already seen, so only a new press acts.
+    // press latched so far, so one already released is gone. A key still held
+    // reads as down again at the next frame's read and acts there as a press
+    // made in that frame would: the latch starts from nothing.
     plat::pumpInput();
     g_pInput->poll();
-    g_pInput->m_keyLatch[KEY_SCREENSHOT] = g_pInput->isKeyDown(KEY_SCREENSHOT) ? 1u : 0u;
+    g_pInput->m_keyLatch[KEY_SCREENSHOT] = 0;
 }
 
 void shutdownDemo()

@@ -91,12 +91,12 @@ void letterbox(const Stage& st)
 
 void scanLines(const Stage& st)
 {
-    if (st.scanLines) st.scanLines->render();
+    if (st.scanLines) st.scanLines->draw();
 }
 
 void designLines(const Stage& st)
 {
-    if (st.designLines) st.designLines->render();
+    if (st.designLines) st.designLines->draw();
 }
 
 // Sets red, green and blue of every band; the opacities stay.
@@ -119,7 +119,6 @@ void sideStrips(const Stage& st)
     st.help->drawPercentRect(0, 0, 25, 100, 1.0f, g_stripScroll[0]);
     st.help->bindTexture(PICTURE_LORN_RAND);
     st.help->drawPercentRect(75, 0, 100, 100, 1.0f, g_stripScroll[1]);
-    advanceStripScroll(st.help->m_frameDelta);
 }
 
 // One flicker picture, added (blending set by the caller) at the given
@@ -138,7 +137,6 @@ void flickerLayer(const Stage& st, float alpha, int picture, float growX, float 
 
 void flickerLayers(const Stage& st)
 {
-    advanceFlicker(st.renderer->m_frameDelta);
     glDisable(GL_TEXTURE_1D);
     glDisable(GL_CULL_FACE);
     glDisable(GL_LIGHTING);
@@ -150,9 +148,8 @@ void flickerLayers(const Stage& st)
     flickerLayer(st, g_flickerAlpha[1], PICTURE_KRISEL2, g_flickerGrow[2], g_flickerGrow[3]);
 }
 
-void jitteredOverlay(const Stage& st, float amplitude, int picture)
+void jitteredOverlay(const Stage& st, int picture)
 {
-    advanceJitter(st.renderer->m_frameDelta, amplitude);
     if (st.overlay) st.overlay->drawShifted(picture, g_jitter[0], g_jitter[1]);
 }
 
@@ -272,7 +269,6 @@ void creditsSequence(const Stage& st)
     if (st.overlay) st.overlay->drawInPlace(OVERLAY_CREDITS_OL1);
     glPopMatrix();
 
-    designLineColour(st, 0.9f, 0.1f, 0.1f);
     designLines(st);
     // Each camera cut moves on to the next portrait.
     if (st.overlay) st.overlay->drawFullScreen(OVERLAY_CREDITS_PORTRAIT + g_cutCycle);
@@ -286,16 +282,16 @@ void overlayPass(const Stage& st, int scene)
         designLines(st);
         break;
     case 2:
-        if (st.snow) st.snow->render();
+        if (st.snow) st.snow->draw();
         letterbox(st);
         break;
     case 4:
-        jitteredOverlay(st, 0.005f, OVERLAY_LORN_BM);
+        jitteredOverlay(st, OVERLAY_LORN_BM);
         break;
     case 5:
         // This picture has no mask: the masking step leaves the frame as it
         // is and the picture is added over the whole quad.
-        jitteredOverlay(st, 0.01f, OVERLAY_KIND);
+        jitteredOverlay(st, OVERLAY_KIND);
         break;
     case 6:
         flickerLayers(st);
@@ -306,7 +302,6 @@ void overlayPass(const Stage& st, int scene)
         break;
     case 9:
         letterbox(st);
-        designLineColour(st, 0.0f, 0.0f, 0.0f);
         designLines(st);
         if (g_timelineMs > VIGIL_OVERLAY_FROM_MS && st.overlay)
             st.overlay->drawGrown(OVERLAY_VIGIL, g_flash, g_flash);
@@ -317,7 +312,7 @@ void overlayPass(const Stage& st, int scene)
         screenPicture(st, PICTURE_QUADSHIT_OVERLAY);
         break;
     case 11:
-        jitteredOverlay(st, 0.01f, OVERLAY_A);
+        jitteredOverlay(st, OVERLAY_A);
         break;
     case 12:
         creditsSequence(st);
@@ -330,7 +325,6 @@ void overlayPass(const Stage& st, int scene)
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
-        advanceJitter(st.renderer->m_frameDelta, 0.01f);
         if (st.help) {
             st.help->bindTexture(PICTURE_VIGILY);
             st.help->drawViewQuad(g_jitter[0], g_jitter[1]);
@@ -341,19 +335,40 @@ void overlayPass(const Stage& st, int scene)
     }
 }
 
-// Shake translation, follow the scene's current camera at the frame's music
-// time, look-at; then the optional render-target viewport.
-void viewSetUp(const Stage& st, CiScene* pScene)
+// Shake translation, look-at from where the frame's update put the camera;
+// then the optional render-target viewport.
+void viewSetUp(const Stage& st)
 {
     if (st.camera) {
         CiCameraGL* camera = st.camera;
         glTranslatef(camera->m_shakeOffset.x, camera->m_shakeOffset.y, camera->m_shakeOffset.z);
-        if (!camera->m_hold && pScene && pScene->m_pCameras && pScene->m_cameraCount > 0)
-            camera->followSceneCamera(pScene, st.renderer->m_time);
         camera->apply();
     }
     CiBlurGL* blur = st.renderer->m_pBlur;
     if (blur && blur->m_active && st.help) st.help->setTextureViewport();
+}
+
+Stage stageOf(CiRendererGL* pRenderer)
+{
+    Stage st;
+    st.renderer = pRenderer;
+    st.help = pRenderer->m_pHelp;
+    st.camera = pRenderer->m_pCamera;
+    st.overlay = pRenderer->m_p2dOverlay;
+    st.scanLines = pRenderer->m_pInterlaceLines;
+    st.snow = pRenderer->m_pTvSnow;
+    st.designLines = pRenderer->m_pDesignLines;
+    return st;
+}
+
+CiScene* sceneAt(CiScene* const* scenes, int scene)
+{
+    return (scenes && scene >= 0 && scene < TIMELINE_SCENE_COUNT) ? scenes[scene] : nullptr;
+}
+
+void stepScanLines(const Stage& st)
+{
+    if (st.scanLines) st.scanLines->step();
 }
 
 }  // namespace
@@ -392,28 +407,77 @@ void advanceStripScroll(float frameDelta)
     g_stripScroll[1] += STRIP_SCROLL_RIGHT_PER_MS * frameDelta;
 }
 
-void renderSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer,
-                        CiTextureFontGL* pFont)
+void stepSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer)
 {
     if (!pRenderer) return;
-    Stage st;
-    st.renderer = pRenderer;
-    st.help = pRenderer->m_pHelp;
-    st.camera = pRenderer->m_pCamera;
-    st.overlay = pRenderer->m_p2dOverlay;
-    st.scanLines = pRenderer->m_pInterlaceLines;
-    st.snow = pRenderer->m_pTvSnow;
-    st.designLines = pRenderer->m_pDesignLines;
-    CiScene* pScene = (scenes && scene >= 0 && scene < TIMELINE_SCENE_COUNT) ? scenes[scene] : nullptr;
+    const Stage st = stageOf(pRenderer);
+    CiScene* pScene = sceneAt(scenes, scene);
+    const float delta = pRenderer->m_frameDelta;
+
+    pRenderer->m_mode = scene;
+    if (pRenderer->m_pCelShader) pRenderer->m_pCelShader->m_sceneIndex = scene;
+
+    // What the background pass takes from the generator, in its order.
+    switch (scene) {
+    case 5:
+        advanceFlicker(delta);
+        break;
+    case 6:
+        stepScanLines(st);
+        break;
+    case 10:
+        advanceFlicker(delta);
+        stepScanLines(st);
+        break;
+    default:
+        break;
+    }
+
+    // The view follows the scene's current camera at the frame's music time.
+    if (st.camera && !st.camera->m_hold && pScene && pScene->m_pCameras && pScene->m_cameraCount > 0)
+        st.camera->followSceneCamera(pScene, pRenderer->m_time);
+
+    // What the overlay pass takes from the generator and sets, in its order.
+    switch (scene) {
+    case 1:
+        stepScanLines(st);
+        break;
+    case 2:
+        if (st.snow) st.snow->step();
+        break;
+    case 4:
+        advanceJitter(delta, 0.005f);
+        break;
+    case 5:
+    case 11:
+    case 14:
+        advanceJitter(delta, 0.01f);
+        break;
+    case 6:
+        advanceFlicker(delta);
+        break;
+    case 9:
+        designLineColour(st, 0.0f, 0.0f, 0.0f);
+        break;
+    case 12:
+        designLineColour(st, 0.9f, 0.1f, 0.1f);
+        break;
+    default:
+        break;
+    }
+}
+
+void drawSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer, CiTextureFontGL* pFont)
+{
+    if (!pRenderer) return;
+    const Stage st = stageOf(pRenderer);
+    CiScene* pScene = sceneAt(scenes, scene);
 
     clearTo(0.5f, 0.5f, 1.0f);
     fieldOfView(st, 90.0f);
     glPushMatrix();
     pRenderer->setDefaultLight();
     glPopMatrix();
-
-    pRenderer->m_mode = scene;
-    if (pRenderer->m_pCelShader) pRenderer->m_pCelShader->m_sceneIndex = scene;
 
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_1D);
@@ -422,24 +486,23 @@ void renderSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRender
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
     backgroundPass(st, scene);
-    viewSetUp(st, pScene);
+    viewSetUp(st);
 
     // The projection is the one the background pass left.
     if (pScene) {
         if (sceneIsCelShaded(scene)) {
             if (pRenderer->m_pCelShader) pRenderer->m_pCelShader->draw(pScene);
         } else {
-            pRenderer->drawScene(pScene);
+            pRenderer->paintScene(pScene);
         }
     }
 
     fieldOfView(st, 45.0f);
     overlayPass(st, scene);
 
-    if (st.camera) st.camera->updateShake();
     if (pRenderer->m_pFader) {
-        pRenderer->m_pFader->renderFadeFrom();
-        pRenderer->m_pFader->renderFadeTo();
+        pRenderer->m_pFader->drawFadeFrom();
+        pRenderer->m_pFader->drawFadeTo();
     }
 
     // The state every next frame starts from.
@@ -447,4 +510,29 @@ void renderSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRender
     additiveBlend();
     glDisable(GL_CULL_FACE);
     if (pFont) pFont->print(0, 0, "", 0);
+}
+
+void finishSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer)
+{
+    if (!pRenderer) return;
+    const Stage st = stageOf(pRenderer);
+    CiScene* pScene = sceneAt(scenes, scene);
+
+    if ((scene == 2 || scene == 4) && st.help) advanceStripScroll(st.help->m_frameDelta);
+    if (pScene && !sceneIsCelShaded(scene)) pRenderer->advanceScene(pScene);
+    if ((scene == 1 || scene == 9 || scene == 12) && st.designLines)
+        st.designLines->drift(st.designLines->m_pHelp ? st.designLines->m_pHelp->m_frameDelta : 0.0f);
+    if (st.camera) st.camera->updateShake();
+    if (pRenderer->m_pFader) {
+        pRenderer->m_pFader->advanceFadeFrom();
+        pRenderer->m_pFader->advanceFadeTo();
+    }
+}
+
+void renderSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer,
+                        CiTextureFontGL* pFont)
+{
+    stepSceneProgram(scene, scenes, pRenderer);
+    drawSceneProgram(scene, scenes, pRenderer, pFont);
+    finishSceneProgram(scene, scenes, pRenderer);
 }

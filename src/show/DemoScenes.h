@@ -41,9 +41,23 @@ bool sceneIsCelShaded(int scene);
 
 // Steps 2 to 12 of a frame render for scene slot `scene` of `scenes`: clear,
 // default light, background pass, view, scene, overlay pass, fades, and the
-// closing state (45-degree projection, additive blending, font state).
+// closing state (45-degree projection, additive blending, font state). The
+// three parts below, in this order.
 void renderSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer,
                         CiTextureFontGL* pFont);
+
+// What the program changes before its picture, without a GL call: the
+// renderer's mode, every random draw of the frame in the order the picture
+// uses them (flicker, scan lines, noise, jitter), the camera following the
+// scene's current camera, the design lines' colour.
+void stepSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer);
+// The picture: GL calls only, from the state as the step left it. It changes
+// nothing of the show, so a frame that is not drawn leaves the show as one
+// that is.
+void drawSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer, CiTextureFontGL* pFont);
+// What the program moves on after its picture, without a GL call: the strips
+// scroll, the swings and spin, the design lines drift, the shake, the fades.
+void finishSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer);
 
 // The shared animated values and their per-frame steps; exposed so that their
 // pacing by music time can be checked on its own.

@@ -357,11 +357,10 @@ int windowFirstMs(const CiTimelineEvent& event)
 
 // The frame of a steady 60 fps run (frame k at floor(k * 1000 / 60) ms) that
 // first lies in the window. That run fires each event there, those of one
-// frame in index order; any other frame fires what is due in the same order,
-// so that a switch meets the same cuts before and after it, and the scene,
-// camera and portrait cycle after the frame are those of the steady run at
-// that moment. The opening millisecond alone would not do: switch 262 opens
-// 8 ms before cut 14, yet one 60 fps frame meets both and the cut goes first.
+// frame in index order; events caught up after a slow frame fire in the same
+// order, so that a switch meets the same cuts before it as in that run. The
+// opening millisecond alone would not do: switch 262 opens 8 ms before cut
+// 14, yet one 60 fps frame meets both and the cut goes first.
 int steadyFrameReaching(const CiTimelineEvent& event)
 {
     const int first = windowFirstMs(event);
@@ -439,22 +438,31 @@ void cutCamera(int e, CiScene* const* scenes)
 void timelineStep(int timeMs, CiScene* const* scenes, CiFaderGL* pFader)
 {
     g_timelineMs = timeMs;
-    int due[TIMELINE_EVENT_COUNT];
-    int dueCount = 0;
+    // Windows that closed before this frame (a slow or stalled frame passed
+    // over them) go first, in the order a steady 60 fps run fired them; then
+    // the windows that hold this frame's position, in index order, so that a
+    // cut listed before a switch acts on the old scene and the switch's
+    // camera 0 stands.
+    int caughtUp[TIMELINE_EVENT_COUNT];
+    int inside[TIMELINE_EVENT_COUNT];
+    int caughtUpCount = 0;
+    int insideCount = 0;
     for (int i = 0; i < TIMELINE_EVENT_COUNT; ++i) {
         const CiTimelineEvent& event = g_timelineEvents[i];
         if (g_eventFired[event.m_index]) continue;
-        if (timelineEventDue(event, g_timelineHasPrevious, g_timelinePreviousMs, timeMs)) due[dueCount++] = i;
+        if (timelineWindowContains(event, timeMs))
+            inside[insideCount++] = i;  // rows are in index order
+        else if (g_timelineHasPrevious && timelineWindowBetween(event, g_timelinePreviousMs, timeMs))
+            caughtUp[caughtUpCount++] = i;
     }
-    // Rarely more than two. In a steady 60 fps run they all share this
-    // frame, so that run keeps plain index order.
-    std::sort(due, due + dueCount, [](int a, int b) {
+    std::sort(caughtUp, caughtUp + caughtUpCount, [](int a, int b) {
         const int frameA = steadyFrameReaching(g_timelineEvents[a]);
         const int frameB = steadyFrameReaching(g_timelineEvents[b]);
-        return frameA != frameB ? frameA < frameB : a < b;  // rows are in index order
+        return frameA != frameB ? frameA < frameB : a < b;
     });
-    for (int k = 0; k < dueCount; ++k) {
-        const CiTimelineEvent& event = g_timelineEvents[due[k]];
+    for (int k = 0; k < caughtUpCount + insideCount; ++k) {
+        const int row = k < caughtUpCount ? caughtUp[k] : inside[k - caughtUpCount];
+        const CiTimelineEvent& event = g_timelineEvents[row];
         if (event.m_kind == TIMELINE_SWITCH)
             switchScene(event.m_index, event.m_scene, scenes, pFader);
         else

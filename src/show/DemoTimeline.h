@@ -8,11 +8,11 @@
 //
 // A frame that comes too late to see a window (a stall, a slow offline rate)
 // still fires its event: every window that lies wholly between the previous
-// frame's position and this one's counts as hit by this frame. The events a
-// frame fires go in the order a steady 60 fps run fires them, so that after
-// any frame the scene, its camera and the portrait cycle are those of that
-// run at the same moment (wherever both have a frame), whatever the rate;
-// replays and seeks rely on that.
+// frame's position and this one's counts as hit by this frame. Those caught
+// up fire first, in the order a steady 60 fps run fired them; the windows
+// that hold the frame's position fire after them in index order, whatever the
+// clock. Replays and seeks rely on the order being a function of the frame
+// times alone.
 #pragma once
 
 class CiScene;
@@ -78,11 +78,11 @@ void switchScene(int e, int s, CiScene* const* scenes, CiFaderGL* pFader);
 void cutCamera(int e, CiScene* const* scenes);
 
 // First step of a frame render: remembers the position and fires every event
-// that is due (its window contains the position or lies wholly between the
-// previous frame's position and this one) and has not fired, ordered by the
+// that is due and has not fired. Those whose window lies wholly between the
+// previous frame's position and this one (caught up) go first, ordered by the
 // first frame of a steady 60 fps run (frame k at floor(k * 1000 / 60) ms)
-// that lies in the window, and by ascending event index within one such
-// frame. At 60 fps that is plain index order.
+// that lies in the window, then by event index; those whose window holds the
+// position follow in event index order.
 void timelineStep(int timeMs, CiScene* const* scenes, CiFaderGL* pFader);
 
 // Last step of a frame render: starts the fade to black past the fade-out

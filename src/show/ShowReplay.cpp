@@ -14,14 +14,6 @@
 
 #include <cstdlib>
 
-namespace {
-int glMajorVersion()
-{
-    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return version ? std::atoi(version) : 0;
-}
-}
-
 int64_t virtualFrameMs(int64_t frame, int fps)
 {
     return frame * 1000 / fps;
@@ -41,20 +33,33 @@ void setReplayTime(int ms)
     if (g_pSound->m_paused)
         g_pSound->m_pausedMs = ms;
 }
+// The last frame of a replay is drawn, into nothing: a 0 x 0 scissor box,
+// and where GL 3.0 is there rasterizer discard, turn every clear and every
+// primitive into nothing. The first frame shown then starts from the GL state
+// that frame leaves (colour, blending, bound picture), as in a run that drew
+// every frame; the frames before it need no drawing at all.
+void drawUnseen()
+{
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const bool discard = version && std::atoi(version) >= 3;
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    if (discard)
+        glEnable(GL_RASTERIZER_DISCARD);
+    renderFrame();
+    if (discard)
+        glDisable(GL_RASTERIZER_DISCARD);
+    glDisable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], box[2], box[3]);
+}
 } // namespace
 
 int64_t replayFrames(GlWindow* window, void (*pumpEvents)(GlWindow*), int64_t first, int64_t end, int fps)
 {
     if (!g_pSound || fps <= 0 || first >= end)
         return 0;
-    // The show never touches the scissor state, and clears respect it. Where
-    // the context has it (GL 3.0), rasterizer discard also drops primitives
-    // and clears before setup: about a third less work per frame on llvmpipe.
-    const bool discard = glMajorVersion() >= 3;
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 0, 0);
-    if (discard)
-        glEnable(GL_RASTERIZER_DISCARD);
     int64_t frame = first;
     for (; frame < end && window && !window->m_quitPosted; ++frame) {
         int64_t ms = virtualFrameMs(frame, fps);
@@ -69,15 +74,13 @@ int64_t replayFrames(GlWindow* window, void (*pumpEvents)(GlWindow*), int64_t fi
         setReplayTime(static_cast<int>(ms));
         // Keys pressed now have no effect: the clock step only.
         advanceFrameTime();
-        renderFrame();
+        if (frame + 1 < end)
+            updateShowFrame();
+        else
+            drawUnseen();
         if (g_pShowStart)
             g_pShowStart->noteFrame(g_timelineMs);
     }
-    if (discard)
-        glDisable(GL_RASTERIZER_DISCARD);
-    glDisable(GL_SCISSOR_TEST);
-    if (window)
-        glScissor(0, 0, window->m_width, window->m_height);
     return frame - first;
 }
 

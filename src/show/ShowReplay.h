@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
-// Starting the show part-way (--start-at): the frames before the start are
-// played from music time 0 on a virtual clock, each one updated and rendered
-// as usual but drawn nowhere, so the show reaches the start time in exactly
-// the state that playing it from 0 at the same frame rate gives (scene and
-// camera, tracks, cuts, spins, flash, fades, effect phases, every random
-// draw in order). The scene programs draw random numbers while rendering, so
-// the GL calls run too, but draw nothing: a 0 x 0 scissor box, and where GL
-// 3.0 is there rasterizer discard, turn every clear and every primitive into
-// nothing. That is enough because every frame starts with a full clear and
-// nothing reads the framebuffer back into the show's state.
+// Starting the show part-way (--start-at) and seeking: the frames before the
+// target are played from music time 0 on a virtual clock, each one updated
+// as usual but not drawn (updateShowFrame: no GL call), so the show reaches
+// the target in exactly the state that playing it from 0 at the same frame
+// rate gives (scene and camera, tracks, cuts, spins, flash, fades, effect
+// phases, every random draw in order). Only the last of them is drawn, unseen,
+// so that the next frame inherits the GL state a drawn frame leaves. That is
+// enough because every frame starts with a full clear and nothing reads the
+// framebuffer back into the show's state.
 #pragma once
 
 #include <cstdint>

@@ -394,8 +394,7 @@ TEST_F(ScreenEffects, TvSnowNoiseIsGreyAndFavoursTheLowValues)
     snow.m_pHelp = &help;
     snow.create();
     ASSERT_NE(snow.m_pSnowBuffer, nullptr);
-    ciSeedRandom(4242);
-    snow.fillNoise();
+    snow.fillNoise(4242);
     ciSeedRandom(4242);
     std::vector<int> counts(256, 0);
     for (int i = 0; i < 65536; ++i) {

@@ -630,8 +630,8 @@ TEST_F(TexManagerGl, ScreenshotIsAByteExactTga)
     EXPECT_EQ(std::vector<unsigned char>(shot.begin() + 18, shot.begin() + 27),
               (std::vector<unsigned char>{0, 0, 255, 0, 255, 0, 255, 0, 0}));
     EXPECT_EQ(std::vector<unsigned char>(shot.end() - 3, shot.end()), (std::vector<unsigned char>{255, 0, 0}));
-    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"TXGL: created screenshots directory 'data/shots'",
-                                                         "TXGL: taken shot 'data/shots/shot_000.tga'"}));
+    // The folder was there already: nothing is said about making it.
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"TXGL: taken shot 'data/shots/shot_000.tga'"}));
     EXPECT_EQ(manager->m_shotCount, 1);
 
     // Any width: rows are packed tightly, and the caller's alignment survives.
@@ -671,13 +671,28 @@ TEST_F(TexManagerGl, ScreenshotNumberingStopsAtOneThousand)
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(manager->m_shotCount, 1000);
     EXPECT_EQ(capture.lines(),
-              (std::vector<std::string>{"TXGL: created screenshots directory 'data/shots'",
-                                        "TXGL: taken shot 'data/shots/shot_999.tga'",
+              (std::vector<std::string>{"TXGL: taken shot 'data/shots/shot_999.tga'",
                                         "TXGL: couldn\xC2\xB4t take shot, maximum shotcount reached !!!",
                                         "TXGL: couldn\xC2\xB4t take shot, maximum shotcount reached !!!"}));
     EXPECT_EQ(err, "ostravelle: no screenshot taken: all 1000 numbers are taken in data/shots; "
                    "move the shots elsewhere to take more\n");
     EXPECT_FALSE(fs::exists("data/shots/shot_1000.tga"));
+}
+
+// The shot that makes the folder says so, once; the fixture's folder, which
+// was there already, is never said to be made (the tests above).
+TEST_F(TexManagerGl, ScreenshotFolderIsSaidToBeCreatedWhenMade)
+{
+    manager->init();
+    manager->m_screenWidth = 4;
+    manager->m_screenHeight = 4;
+    fs::remove_all("data/shots");
+    capture.clear();
+    ASSERT_TRUE(manager->takeScreenshot());
+    ASSERT_TRUE(manager->takeScreenshot());
+    EXPECT_EQ(capture.lines(), (std::vector<std::string>{"TXGL: created screenshots directory 'data/shots'",
+                                                         "TXGL: taken shot 'data/shots/shot_000.tga'",
+                                                         "TXGL: taken shot 'data/shots/shot_001.tga'"}));
 }
 
 TEST_F(TexManagerGl, UnwritableScreenshotKeepsTheNumber)

@@ -16,6 +16,27 @@ TEST(Random, MatchesTheClassicSequenceFromSeedOne)
         EXPECT_EQ(ciRandom(), value);
 }
 
+// A skip leaves the shared generator where that many draws leave it, and a
+// private copy taken before draws what the shared one would have.
+TEST(Random, SkipAndPrivateCopyFollowTheSharedSequence)
+{
+    for (uint32_t count : {0u, 1u, 2u, 3u, 384u, 65536u, 1000003u}) {
+        ciSeedRandom(7);
+        for (uint32_t i = 0; i < count; ++i) ciRandom();
+        const uint32_t drawn = g_randomState;
+        ciSeedRandom(7);
+        ciSkipRandom(count);
+        EXPECT_EQ(g_randomState, drawn) << count;
+    }
+    ciSeedRandom(12345);
+    uint32_t copy = g_randomState;
+    const int first = ciRandom();
+    const float second = ciSignedRandom();
+    EXPECT_EQ(ciRandomFrom(&copy), first);
+    EXPECT_EQ(ciSignedRandomFrom(&copy), second);
+    EXPECT_EQ(copy, g_randomState);
+}
+
 TEST(Random, SignedAndUnitFormsUseTwoDrawsInOrder)
 {
     ciSeedRandom(1);

@@ -153,6 +153,30 @@ TEST_F(ShowSeek, BackAndForwardLandInTheStateOfAFreshStart)
     }
 }
 
+// Twenty points spread over the show, reached by one running show in a
+// scrambled order (back and forward, over waypoints and past them): each
+// picture equals that of a fresh start there.
+TEST_F(ShowSeek, TwentyPointsAcrossTheShowLookAsFreshStarts)
+{
+    const int count = 20;
+    std::vector<int> targets;
+    for (int k = 0; k < count; ++k) targets.push_back(1234 + k * 11677);  // up to 223 s, off any grid
+    std::vector<Look> fresh;
+    for (int target : targets) {
+        start(target);
+        fresh.push_back(frameAt(static_cast<int>(virtualFrameMs(firstFrameAt(target, FPS), FPS))));
+    }
+    const int order[count] = {10, 3, 17, 0, 19, 8, 12, 5, 14, 1, 18, 7, 11, 2, 16, 9, 4, 13, 6, 15};
+    start(0);
+    frameAt(0);
+    for (int k : order) {
+        const int target = targets[static_cast<size_t>(k)];
+        ASSERT_EQ(seekShow(&window, nullptr, target, FPS), target);
+        const Look seen = frameAt(static_cast<int>(virtualFrameMs(firstFrameAt(target, FPS), FPS)));
+        expectSame(seen, fresh[static_cast<size_t>(k)], target);
+    }
+}
+
 TEST_F(ShowSeek, BeforeTheStartMeansTheStartAndPastTheEndEndsTheShow)
 {
     start(0);

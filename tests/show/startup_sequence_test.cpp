@@ -2,8 +2,8 @@
 // Start-up, frame update and shutdown of the show on a hidden context, with
 // the log switched on and the music on the virtual clock: the order of the
 // creation lines, the pictures in their slots' order, the joining line, the
-// loading frame, the frame time handed out, and the shutdown order with the
-// END line last.
+// loading frame, the frame time handed out, keys at the start of the loop,
+// and the shutdown order with the END line last.
 #include "show/Demo.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
@@ -14,9 +14,11 @@
 #include "render/CiRendererGL.h"
 #include "render/CiTexManagerGL.h"
 #include "scene/CiScene.h"
+#include "services/CiDirectInput.h"
 #include "services/CiSound.h"
 #include "support/TestSupport.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -294,6 +296,65 @@ TEST_F(ShowStartup, ScreenshotIsTheFrameDrawnAfterTheKey)
         green += frame[i] == 0 && frame[i + 1] == 255 && frame[i + 2] == 0;
     }
     EXPECT_EQ(green, 0u) << "the frame did not cover the buffer";
+}
+
+void pushKey(SDL_Scancode code, bool down)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = code;
+    SDL_PushEvent(&event);
+    plat::pumpInput();
+}
+
+int shotCount(const char* folder)
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().extension() == ".tga") ++count;
+    return count;
+}
+
+// A key pressed and released while the show loads has no effect; one still
+// held when the loop begins acts in its first frame as a press would, S once
+// only however long it stays down.
+TEST_F(ShowStartup, KeysHeldWhenTheLoopBeginsActInItsFirstFrame)
+{
+    struct Case {
+        SDL_Scancode key;
+        bool releasedBeforeLoop;
+        int shots;
+        bool quits;
+    };
+    const Case cases[] = {
+        {SDL_SCANCODE_S, false, 1, false},
+        {SDL_SCANCODE_S, true, 0, false},
+        {SDL_SCANCODE_ESCAPE, false, 0, true},
+        {SDL_SCANCODE_ESCAPE, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(SDL_GetScancodeName(c.key)) + (c.releasedBeforeLoop ? " tapped" : " held"));
+        window.m_quitPosted = 0;
+        ASSERT_TRUE(initDemo(&window, settings));
+        ASSERT_NE(g_pInput, nullptr);
+        ASSERT_NE(g_pInput->m_pKeyboard, nullptr);
+        const std::string folder = g_pTexManager->m_shotDir;
+        std::filesystem::remove_all(folder);
+        pushKey(c.key, true);
+        if (c.releasedBeforeLoop) pushKey(c.key, false);
+        discardEarlyKeys();
+        for (int frame = 0; frame < 3; ++frame) {
+            g_pSound->m_virtualTimeMs = frame * 16;
+            updateFrame();
+            renderFrame();
+        }
+        EXPECT_EQ(shotCount(folder.c_str()), c.shots);
+        EXPECT_EQ(window.m_quitPosted != 0, c.quits);
+        pushKey(c.key, false);
+        shutdownDemo();
+    }
 }
 
 }  // namespace

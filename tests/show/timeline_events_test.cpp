@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -246,6 +247,34 @@ TEST_F(TimelineRun, FirstFrameOfAStartCatchesNothingUp)
     EXPECT_EQ(firedSet(), std::vector<int>{5});
 }
 
+// A frame inside both cut 31 (55605..55704) and switch 264 (55600..55699):
+// the cut, listed first, moves the old scene on, and the switch's camera 0
+// stands. Off the 60 fps grid this is the common case; a frame at 55600
+// alone meets only the switch, and the cut then moves the new scene.
+TEST_F(TimelineRun, OverlappingWindowsInOneFrameFireInIndexOrder)
+{
+    struct Case {
+        std::vector<int> frames;
+        int lornCamera, greetingsCamera;
+    };
+    const Case cases[] = {
+        {{55500, 55650}, 1, 0},
+        {{55500, 55699}, 1, 0},
+        {{55500, 55600, 55616}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        clearTimelineFlags();
+        g_currentScene = 4;
+        scenes[4]->m_currentCamera = 1;  // cut 30 (55477..55576) moves it to 0
+        scenes[8]->m_currentCamera = 2;
+        for (int t : c.frames) timelineStep(t, scenes, &fader);
+        EXPECT_TRUE(g_eventFired[31] && g_eventFired[264]);
+        EXPECT_EQ(g_currentScene, 8);
+        EXPECT_EQ(scenes[4]->m_currentCamera, c.lornCamera) << "last frame at " << c.frames.back();
+        EXPECT_EQ(scenes[8]->m_currentCamera, c.greetingsCamera) << "last frame at " << c.frames.back();
+    }
+}
+
 // Frame times of an offline run: frame k shows floor(k * 1000 / fps) ms.
 std::vector<int> offlineFrames(int fps, int endMs)
 {
@@ -296,9 +325,10 @@ int firingFrameInsideOnly(const std::vector<int>& frames, const CiTimelineEvent&
 
 // Whole shows replayed frame by frame. Every frame must fire exactly the
 // events the catch-up rule gives it, and leave the current scene, every
-// scene's camera and the portrait cycle where applying those events in the
-// order of a steady 60 fps run (by the frame of that run that fires them,
-// then by index) leaves them. At 10 fps and above the firing frames must be
+// scene's camera and the portrait cycle where applying them leaves them:
+// first those caught up, in the order of a steady 60 fps run (by the frame of
+// that run that fires them, then by index), then those whose window holds the
+// frame's time, by index. At 10 fps and above the firing frames must be
 // those of a timeline without catch-up, except the listed events.
 TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
 {
@@ -319,14 +349,25 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
         {"60 fps", offlineFrames(60, 233000), true, {}, 0},
         {"irregular with stalls", irregularFrames(), false, {}, 47},
     };
+    // A live clock off the 60 fps grid: most of its frames meet two
+    // overlapping windows in another frame than the grid does.
+    std::vector<Run> shifted;
+    for (int shift = 1; shift <= 16; ++shift) {
+        std::vector<int> frames;
+        for (int t : offlineFrames(60, 233000)) frames.push_back(t + shift);
+        shifted.push_back({"60 fps shifted", frames, true, {}, 0});
+    }
+
     // The frame in which a steady 60 fps run fires each event.
     const std::vector<int> steady = offlineFrames(60, 233000);
     std::vector<int> steadyFrame(TIMELINE_FLAG_COUNT, -1);
     for (const CiTimelineEvent& e : g_timelineEvents)
         steadyFrame[static_cast<size_t>(e.m_index)] = firingFrameWithCatchUp(steady, e);
 
-    for (const Run& run : runs) {
-        SCOPED_TRACE(run.name);
+    std::vector<Run> all(std::begin(runs), std::end(runs));
+    all.insert(all.end(), shifted.begin(), shifted.end());
+    for (const Run& run : all) {
+        SCOPED_TRACE(std::string(run.name) + " from " + std::to_string(run.frames[0]) + " ms");
         clearTimelineFlags();
         g_currentScene = 0;
         g_cutCycle = 0;
@@ -354,10 +395,15 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
         }
         EXPECT_EQ(missed, run.missedInsideOnly);
 
-        for (std::vector<int>& events : due)
-            std::sort(events.begin(), events.end(), [&](int a, int b) {
-                const int frameA = steadyFrame[static_cast<size_t>(a)];
-                const int frameB = steadyFrame[static_cast<size_t>(b)];
+        // Caught up first, in the steady run's order; then the windows that
+        // hold the frame's time, by index.
+        for (size_t k = 0; k < due.size(); ++k)
+            std::sort(due[k].begin(), due[k].end(), [&](int a, int b) {
+                const bool insideA = timelineWindowContains(*findEvent(a), run.frames[k]);
+                const bool insideB = timelineWindowContains(*findEvent(b), run.frames[k]);
+                if (insideA != insideB) return insideB;
+                const int frameA = insideA ? 0 : steadyFrame[static_cast<size_t>(a)];
+                const int frameB = insideB ? 0 : steadyFrame[static_cast<size_t>(b)];
                 return frameA != frameB ? frameA < frameB : a < b;
             });
 
@@ -451,9 +497,6 @@ TEST_F(TimelineRun, SlowerRunsStandWhereASteady60FpsRunStands)
         {"5 fps", offlineFrames(5, 233000)},
         // A caught-up switch between caught-up cuts (switch 2 at 27000).
         {"1 fps", offlineFrames(1, 233000)},
-        // One frame at 55666 holds switch 264 and cut 31, which a 60 fps run
-        // fires in two frames, the switch first.
-        {"12 fps", offlineFrames(12, 233000)},
         {"60 fps with two stalls", stalling},
     };
     for (const Run& run : runs) {
