@@ -26,6 +26,7 @@ PACKAGES=(
   openssl procps
   lintian appstream
   openssh-server rsync libsoxr-dev lame sox mpg123
+  shellcheck slurmctld slurmd slurm-client munge
   "$@"
 )
 
