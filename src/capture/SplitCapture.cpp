@@ -31,6 +31,15 @@ namespace fs = std::filesystem;
 namespace {
 const char kManifest[] = "segments";
 
+// The mode a file made with `mode` gets under the process's umask (the
+// temporary names are made private).
+mode_t asNewFile(mode_t mode)
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mode & ~mask;
+}
+
 // What every piece of one capture shares; a run with other settings would
 // make pieces that do not fit together.
 std::string manifestText(const SplitSettings& settings)
@@ -176,7 +185,8 @@ bool claimPiecesFolder(const Split& split)
         std::vector<char> name(aside.begin(), aside.end());
         name.push_back('\0');
         int fd = mkstemp(name.data());
-        bool written = fd >= 0 && write(fd, mine.data(), mine.size()) == static_cast<ssize_t>(mine.size());
+        bool written = fd >= 0 && fchmod(fd, asNewFile(0666)) == 0 &&
+                       write(fd, mine.data(), mine.size()) == static_cast<ssize_t>(mine.size());
         written = fd >= 0 && close(fd) == 0 && written;
         bool linked = written && link(name.data(), path.c_str()) == 0;
         if (fd >= 0)
@@ -226,15 +236,6 @@ bool renameFrames(const std::string& from, const std::string& to, FrameSpan segm
             return false;
     }
     return true;
-}
-
-// The mode a file made with `mode` gets under the process's umask (the
-// temporary names are made private).
-mode_t asNewFile(mode_t mode)
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mode & ~mask;
 }
 
 std::string parentOf(const std::string& path)
@@ -460,6 +461,7 @@ int renderSegment(const SplitSettings& settings, GlWindow* window)
     segmentTimes(segment, split.whole, capture.m_fps, settings.capture->m_stopAtMs, &capture.m_startAtMs,
                  &capture.m_stopAtMs);
     int status = runOffline(capture, window);
+    chmod(temporary.c_str(), asNewFile(split.video ? 0666 : 0777));
     std::string problem = status == 0 ? pieceProblem(split, temporary, segment) : std::string("not rendered");
     if (problem.empty() && std::rename(temporary.c_str(), piece.c_str()) != 0 &&
         !pieceProblem(split, piece, segment).empty())
