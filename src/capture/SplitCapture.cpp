@@ -207,13 +207,11 @@ bool claimPiecesFolder(const Split& split)
 }
 
 // True when the pieces folder holds this capture's manifest (one line on
-// stderr when not). With `absentIsFine` a folder without one passes too.
-bool piecesAreOurs(const Split& split, bool absentIsFine = false)
+// stderr when not).
+bool piecesAreOurs(const Split& split)
 {
     std::string theirs;
     if (!readFile(split.pieces + "/" + kManifest, &theirs)) {
-        if (absentIsFine)
-            return true;
         std::fprintf(stderr, "ostravelle: no pieces of this capture: %s/%s not found\n", split.pieces.c_str(),
                      kManifest);
         return false;
@@ -404,7 +402,7 @@ int printSplitPlan(const SplitSettings& settings)
         std::fprintf(stderr, "ostravelle: no frame lies between --start-at and the end of the run\n");
         return 1;
     }
-    if (!piecesAreOurs(split, true))
+    if (!claimPiecesFolder(split))
         return 1;
     std::error_code error;
     std::printf("pieces %s\n", fs::absolute(split.pieces, error).lexically_normal().c_str());
@@ -413,10 +411,10 @@ int printSplitPlan(const SplitSettings& settings)
     for (size_t i = 0; i < segments.size(); ++i) {
         if (segments[i].last < segments[i].first)
             continue;
-        const bool done = pieceProblem(split, split.pieces + "/" + pieceName(split, static_cast<int>(i)),
-                                       segments[i]).empty();
-        std::printf("segment %zu frames %lld-%lld %s\n", i, static_cast<long long>(segments[i].first),
-                    static_cast<long long>(segments[i].last), done ? "done" : "missing");
+        const std::string name = pieceName(split, static_cast<int>(i));
+        const bool done = pieceProblem(split, split.pieces + "/" + name, segments[i]).empty();
+        std::printf("segment %zu frames %lld-%lld %s %s\n", i, static_cast<long long>(segments[i].first),
+                    static_cast<long long>(segments[i].last), done ? "done" : "missing", name.c_str());
     }
     return 0;
 }

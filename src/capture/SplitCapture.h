@@ -26,8 +26,9 @@ struct SplitSettings {
     int segment;                     // the one to render (render only)
 };
 
-// Prints the pieces folder, the data folder and one line per segment that
-// holds frames: "segment I frames A-B done" (or "missing").
+// Makes the pieces folder (or checks that it is this capture's) and prints
+// it, the data folder and one line per segment that holds frames:
+// "segment I frames A-B done PIECE" (or "missing").
 int printSplitPlan(const SplitSettings& settings);
 
 // Renders one segment into its piece in `window` (see runOffline).
