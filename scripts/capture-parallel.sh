@@ -61,7 +61,7 @@ find_program() { # GIVEN
 # the token when it sees this machine's pieces folder. Run there by sh.
 check_command() { # PROGRAM DATA TOKEN-FILE
     printf '%s --version 2>/dev/null | head -n 1; ' "$(q "$1")"
-    printf 'cd %s 2>/dev/null && find . -maxdepth 1 -type f -exec md5sum {} + | sort | md5sum; ' "$(q "$2")"
+    printf 'cd %s 2>/dev/null && find -L . -maxdepth 1 -type f -exec md5sum {} + | sort | md5sum; ' "$(q "$2")"
     printf 'cat %s 2>/dev/null; echo; echo checked' "$(q "$3")"
 }
 
