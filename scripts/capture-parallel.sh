@@ -61,12 +61,12 @@ find_program() { # GIVEN
 # the token when it sees this machine's pieces folder. Run there by sh.
 check_command() { # PROGRAM DATA TOKEN-FILE
     printf '%s --version 2>/dev/null | head -n 1; ' "$(q "$1")"
-    printf 'cd %s 2>/dev/null && find -L . -maxdepth 1 -type f -exec md5sum {} + | sort | md5sum; ' "$(q "$2")"
+    printf 'cd %s 2>/dev/null && find -L . -maxdepth 1 -type f -print0 | xargs -0 md5sum | LC_ALL=C sort | md5sum; ' "$(q "$2")"
     printf 'cat %s 2>/dev/null; echo; echo checked' "$(q "$3")"
 }
 
 # Every machine named by -S and --sshloginfile, one a line, as parallel
-# reads them; ':' is this one.
+# reads them; ':' (or "N/:") is this one.
 list_logins() { # LOGINS-FILE
     local entry
     while IFS= read -r entry; do
@@ -76,6 +76,8 @@ list_logins() { # LOGINS-FILE
     done <"$1"
 }
 
+is_here() { [[ "$1" =~ ^([0-9]+/)?:$ ]]; }
+
 # Checks every other machine at once; prints the logins that answered and
 # see the pieces folder ("shared") or not ("own"). Status 1 after one line
 # per problem when a machine differs from this one.
@@ -84,7 +86,7 @@ check_machines() { # LOGINS-FILE PROGRAM DATA TOKEN-FILE
     dir=$(mktemp -d)
     here=$(sh -c "$(check_command "$2" "$3" "$4")")
     while IFS= read -r login; do
-        [ "$login" = : ] && continue
+        is_here "$login" && continue
         timeout -k 5 60 parallel --will-cite --nonall -S "$login" "$(check_command "$2" "$3" "$4")" \
             >"$dir/$i" 2>/dev/null </dev/null &
         printf '%s\n' "$login" >"$dir/$i.login"
@@ -177,6 +179,8 @@ main() {
     plan=$("$program" "${split[@]}" --plan) || die "nothing rendered"
     pieces=$(sed -n 's/^pieces //p' <<<"$plan")
     data=$(sed -n 's/^data //p' <<<"$plan")
+    # Named in full: the jobs and the join run elsewhere.
+    split+=(--data "$data")
     if [ "$cleanup" = 1 ]; then
         rm -rf -- "$pieces"
         say "removed $pieces"
@@ -202,7 +206,7 @@ render() { # PROGRAM OUT PIECES DATA LOGINS-FILE MISSING RETRIES [PARALLEL OPTIO
     TOKEN_FILE="$pieces/.token.$$"
     token=$(od -An -N8 -tx8 /dev/urandom | tr -d ' ')
     echo "$token" >"$TOKEN_FILE"
-    if grep -qvx ':' <(list_logins "$logins_file"); then
+    if grep -qvE '^([0-9]+/)?:$' <(list_logins "$logins_file"); then
         command -v rsync >/dev/null || die "rsync is missing (Debian package 'rsync'), needed to bring pieces back"
         machines=$(check_machines "$logins_file" "$program" "$data" "$TOKEN_FILE") || die "nothing rendered"
         while read -r kind login; do
@@ -211,7 +215,7 @@ render() { # PROGRAM OUT PIECES DATA LOGINS-FILE MISSING RETRIES [PARALLEL OPTIO
             [ "$kind" = own ] && own=1
         done <<<"$machines"
     fi
-    list_logins "$logins_file" | grep -qx ':' && logins+=(-S :)
+    while read -r login; do is_here "$login" && logins+=(-S "$login"); done < <(list_logins "$logins_file")
     [ ${#logins[@]} -ge 1 ] || die "no machine left to render on"
 
     # A machine that sees the pieces folder renders into it; any other in
@@ -221,7 +225,7 @@ render() { # PROGRAM OUT PIECES DATA LOGINS-FILE MISSING RETRIES [PARALLEL OPTIO
     base=$(basename "$out")
     job="if [ \"\$(cat $(q "$TOKEN_FILE") 2>/dev/null)\" = $token ]; then o=$(q "$out");"
     job+=" else o=$(q "$base"); mkdir -p $(q "$base.pieces"); fi;"
-    job+=" exec $(qall "$program" "${split[@]:2}" --data "$data") --capture \"\$o\" --segment {1}"
+    job+=" exec $(qall "$program" "${split[@]:2}") --capture \"\$o\" --segment {1}"
     if [ "$own" = 1 ]; then
         popts+=(--workdir ... --return "$base.pieces/{2}" --cleanup)
         export PARALLEL_RSYNC_OPTS="-rlDzR --ignore-missing-args"
