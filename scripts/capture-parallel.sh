@@ -59,10 +59,11 @@ find_program() { # GIVEN
 
 # What a machine has: the program's version, the data set's checksum, and
 # the token when it sees this machine's pieces folder. Run there by sh.
+# shellcheck disable=SC2016 # expanded over there
 check_command() { # PROGRAM DATA TOKEN-FILE
-    printf '%s --version 2>/dev/null | head -n 1; ' "$(q "$1")"
-    printf 'cd %s 2>/dev/null && find -L . -maxdepth 1 -type f -print0 | xargs -0 md5sum | LC_ALL=C sort | md5sum; ' "$(q "$2")"
-    printf 'cat %s 2>/dev/null; echo; echo checked' "$(q "$3")"
+    printf 'echo "version $(%s --version 2>/dev/null | head -n 1)"; ' "$(q "$1")"
+    printf 'echo "data $(cd %s 2>/dev/null && find -L . -maxdepth 1 -type f -print0 | xargs -0 md5sum |' "$(q "$2")"
+    printf ' LC_ALL=C sort | md5sum)"; echo "token $(cat %s 2>/dev/null)"; echo checked' "$(q "$3")"
 }
 
 # Every machine named by -S and --sshloginfile, one a line, as parallel
@@ -76,15 +77,17 @@ list_logins() { # LOGINS-FILE
     done <"$1"
 }
 
+value() { sed -n "s/^$1 //p" "$2"; } # KEY FILE
+
 is_here() { [[ "$1" =~ ^([0-9]+/)?:$ ]]; }
 
 # Checks every other machine at once; prints the logins that answered and
 # see the pieces folder ("shared") or not ("own"). Status 1 after one line
 # per problem when a machine differs from this one.
 check_machines() { # LOGINS-FILE PROGRAM DATA TOKEN-FILE
-    local dir login i=0 here problems=0 got
+    local dir login i=0 problems=0
     dir=$(mktemp -d)
-    here=$(sh -c "$(check_command "$2" "$3" "$4")")
+    sh -c "$(check_command "$2" "$3" "$4")" >"$dir/here"
     while IFS= read -r login; do
         is_here "$login" && continue
         timeout -k 5 60 parallel --will-cite --nonall -S "$login" "$(check_command "$2" "$3" "$4")" \
@@ -95,16 +98,21 @@ check_machines() { # LOGINS-FILE PROGRAM DATA TOKEN-FILE
     wait
     for ((i = i - 1; i >= 0; i--)); do
         login=$(cat "$dir/$i.login")
-        got=$(cat "$dir/$i")
-        if [ "$(tail -n 1 <<<"$got")" != checked ]; then
+        if [ "$(tail -n 1 "$dir/$i")" != checked ]; then
             say "$login does not answer: left out"
-        elif [ "$(sed -n 1p <<<"$got")" != "$(sed -n 1p <<<"$here")" ]; then
-            say "$login: the program is '$(sed -n 1p <<<"$got")', here '$(sed -n 1p <<<"$here")'"
+        elif [ "$(value version "$dir/$i")" = "" ]; then
+            say "$login: no program at $2"
             problems=1
-        elif [ "$(sed -n 2p <<<"$got")" != "$(sed -n 2p <<<"$here")" ]; then
+        elif [ "$(value version "$dir/$i")" != "$(value version "$dir/here")" ]; then
+            say "$login: the program is '$(value version "$dir/$i")', here '$(value version "$dir/here")'"
+            problems=1
+        elif [ "$(value data "$dir/$i")" = "" ]; then
+            say "$login: no data folder at $3"
+            problems=1
+        elif [ "$(value data "$dir/$i")" != "$(value data "$dir/here")" ]; then
             say "$login: the data set in $3 differs from this machine's"
             problems=1
-        elif [ "$(sed -n 3p <<<"$got")" = "$(sed -n 3p <<<"$here")" ]; then
+        elif [ "$(value token "$dir/$i")" = "$(value token "$dir/here")" ]; then
             printf 'shared %s\n' "$login"
         else
             printf 'own %s\n' "$login"
