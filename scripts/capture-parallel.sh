@@ -245,8 +245,11 @@ render() { # PROGRAM OUT PIECES DATA LOGINS-FILE MISSING RETRIES [PARALLEL OPTIO
     PARALLEL_PID=$!
     wait "$PARALLEL_PID" || status=$?
     PARALLEL_PID=""
-    [ "$status" = 0 ] ||
-        die "$status segment(s) failed; the finished pieces stay in $pieces: the same command renders only the rest"
+    [ "$status" = 0 ] && return 0
+    # GNU parallel's status counts the failed jobs up to 100.
+    local what="$status segment(s) failed"
+    [ "$status" -le 100 ] || what="GNU parallel ended with status $status"
+    die "$what; the finished pieces stay in $pieces: the same command renders only the rest"
 }
 
 trap 'on_signal 130' INT
