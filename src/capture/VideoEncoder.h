@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-// Video settings. Quality 18 is visually lossless with any preset; the preset was
-// chosen by measuring captures on two cores without a graphics card, where
-// llvmpipe and x264 share the processor: ultrafast costs about two thirds the CPU
-// of superfast (a bigger file, the same quality). See the README.
-const int CAPTURE_DEFAULT_CRF = 18;
+// Video settings. Quantizer 22 is visually lossless with any preset and, with
+// ultrafast, makes files about the size the constant-rate factor 18 made, at a
+// higher PSNR (see the README). The preset was chosen by measuring captures on
+// two cores without a graphics card, where llvmpipe and x264 share the
+// processor: ultrafast costs about two thirds the CPU of superfast (a bigger
+// file, the same quality).
+const int CAPTURE_DEFAULT_CRF = 22;
 const char* const CAPTURE_DEFAULT_PRESET = "ultrafast";
 
 struct VideoSettings {
