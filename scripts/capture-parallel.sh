@@ -57,13 +57,14 @@ find_program() { # GIVEN
     fi
 }
 
-# What a machine has: the program's version, the data set's checksum, and
-# the token when it sees this machine's pieces folder. Run there by sh.
+# What a machine has: the program's version, the data set's checksum, the
+# token when it sees this machine's pieces folder, and rsync. Run there by sh.
 # shellcheck disable=SC2016 # expanded over there
 check_command() { # PROGRAM DATA TOKEN-FILE
     printf 'echo "version $(%s --version 2>/dev/null | head -n 1)"; ' "$(q "$1")"
     printf 'echo "data $(cd %s 2>/dev/null && find -L . -maxdepth 1 -type f -print0 | xargs -0 md5sum |' "$(q "$2")"
-    printf ' LC_ALL=C sort | md5sum)"; echo "token $(cat %s 2>/dev/null)"; echo checked' "$(q "$3")"
+    printf ' LC_ALL=C sort | md5sum)"; echo "token $(cat %s 2>/dev/null)"; ' "$(q "$3")"
+    printf 'echo "rsync $(command -v rsync)"; echo checked'
 }
 
 # Every machine named by -S and --sshloginfile, one a line, as parallel
@@ -114,6 +115,9 @@ check_machines() { # LOGINS-FILE PROGRAM DATA TOKEN-FILE
             problems=1
         elif [ "$(value token "$dir/$i")" = "$(value token "$dir/here")" ]; then
             printf 'shared %s\n' "$login"
+        elif [ "$(value rsync "$dir/$i")" = "" ]; then
+            say "$login: rsync is missing (Debian package 'rsync'), needed to bring pieces back"
+            problems=1
         else
             printf 'own %s\n' "$login"
         fi

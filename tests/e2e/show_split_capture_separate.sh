@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Split capture over ssh on 127.0.0.1 to an sshd in a mount namespace of its
 # own, with an empty tmpfs over this test's folder: a machine that does not
-# see this one's disk. A program or data set it lacks, or data that differ
-# by one byte, stop the capture before anything renders, one line each;
+# see this one's disk. A program, data set or rsync it lacks, or data that
+# differ by one byte, stop the capture before anything renders, one line each;
 # frames and video come back (GNU parallel's --return) equal to one run and
 # nothing stays on either side; SIGTERM mid-run stops the job there.
 # Skipped where the machine allows no namespace.
@@ -54,6 +54,24 @@ $PROGRAM|$WORK_DIR/data2|no data folder at $WORK_DIR/data2/
 $PROGRAM|$WORK_DIR/data|the data set in $WORK_DIR/data/ differs from this machine's
 EOF
 "${ON_BETA[@]}" ln -sf "$BUILD_DIR/data/vigildnb.mp3" "$WORK_DIR/data/vigildnb.mp3"
+rm -rf nothing.pieces
+
+# A machine like beta whose PATH has everything but rsync, which its pieces
+# would need to come back.
+mkdir "$SSH_DIR/bin"
+ln -s /usr/bin/* "$SSH_DIR/bin/"
+rm "$SSH_DIR/bin/rsync"
+printf '#!/bin/sh\nPATH=%s\nexport PATH\nexec /bin/sh -c "$SSH_ORIGINAL_COMMAND"\n' "$SSH_DIR/bin" >"$SSH_DIR/no-rsync"
+chmod +x "$SSH_DIR/no-rsync"
+start_sshd gamma unshare -m --propagation private sh -c '
+  mount -t tmpfs tmpfs "$1" && mkdir "$1/data" || exit 1
+  for f in "$2"/data/*; do [ -f "$f" ] && ln -s "$f" "$1/data/"; done
+  shift 2
+  exec "$@"' sh "$WORK_DIR" "$BUILD_DIR" -- "ForceCommand $SSH_DIR/no-rsync"
+"$SCRIPT" --program "$PROGRAM" -S "$SSH gamma" -S : nothing "${OPTS[@]}" 2>err.txt && fail "gamma without rsync was used"
+grep -qx "capture-parallel: $SSH gamma: rsync is missing (Debian package 'rsync'), needed to bring pieces back" err.txt ||
+  { cat err.txt; fail "gamma: no line says rsync is missing"; }
+[ -e nothing ] && fail "gamma: an output appeared"
 rm -rf nothing.pieces
 
 # Frames, one job on beta and one here, into a folder with quotes, $ and
