@@ -446,8 +446,13 @@ int renderSegment(const SplitSettings& settings, GlWindow* window)
     aside += extension;
     std::vector<char> name(aside.begin(), aside.end());
     name.push_back('\0');
-    const bool made = split.video ? mkstemps(name.data(), static_cast<int>(extension.size())) >= 0
-                                  : mkdtemp(name.data()) != nullptr;
+    bool made = false;
+    if (split.video) {
+        const int fd = mkstemps(name.data(), static_cast<int>(extension.size()));
+        made = fd >= 0 && close(fd) == 0;
+    } else {
+        made = mkdtemp(name.data()) != nullptr;
+    }
     if (!made) {
         std::fprintf(stderr, "ostravelle: cannot create a piece in %s\n", split.pieces.c_str());
         return 1;
@@ -460,13 +465,17 @@ int renderSegment(const SplitSettings& settings, GlWindow* window)
                  &capture.m_stopAtMs);
     int status = runOffline(capture, window);
     chmod(temporary.c_str(), asNewFile(split.video ? 0666 : 0777));
-    std::string problem = status == 0 ? pieceProblem(split, temporary, segment) : std::string("not rendered");
-    if (problem.empty() && std::rename(temporary.c_str(), piece.c_str()) != 0 &&
+    std::string problem = status == 0 ? pieceProblem(split, temporary, segment) : std::string();
+    // Another run of the same segment may have named its piece meanwhile.
+    if (status == 0 && problem.empty() && std::rename(temporary.c_str(), piece.c_str()) != 0 &&
         !pieceProblem(split, piece, segment).empty())
         problem = "cannot be named " + piece;
     fs::remove_all(temporary, error);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "ostravelle: %s failed: the piece %s\n", what.c_str(), problem.c_str());
+    if (status != 0 || !problem.empty()) {
+        if (problem.empty())
+            std::fprintf(stderr, "ostravelle: %s failed\n", what.c_str());
+        else
+            std::fprintf(stderr, "ostravelle: %s failed: the piece %s\n", what.c_str(), problem.c_str());
         return status != 0 ? status : 1;
     }
     return 0;

@@ -7,8 +7,8 @@
 # that keeps failing fails the run but keeps the finished pieces, and the
 # same command then renders only what is missing; the join names a missing
 # piece and refuses pieces of another capture; SIGTERM and SIGINT stop
-# everything; --cleanup removes the pieces; a killed capture leaves no sound
-# file behind.
+# everything; a segment stopped mid-run leaves no piece; --cleanup removes
+# the pieces; a killed capture leaves no sound file behind.
 HERE=$(readlink -f "$(dirname "$0")")
 source "$HERE/show_common.inc"
 source "$HERE/split_capture.inc"
@@ -83,6 +83,20 @@ for row in "TERM 143" "INT 130"; do
     --size 160x120 --fps 30 --seed 5
 done
 rm -rf long.mp4.pieces
+
+# A segment stopped while it renders: no piece under its name, nothing half
+# made left, and a line that says how far it got.
+"$PROGRAM" --size 160x120 --fps 30 --seed 5 --capture cut.mp4 --segments 2 --segment 1 2>err.txt &
+CUT=$!
+# Once ffmpeg has started on the piece (after the replay to the segment's start).
+for i in $(seq 1 600); do [ -n "$(find cut.mp4.pieces -name '.piece_0001.*' -size +0 2>/dev/null)" ] && break; sleep 0.1; done
+sleep 0.5
+kill -TERM "$CUT"
+wait "$CUT" && fail "a stopped segment passed"
+grep -q '^ostravelle: segment 1 (frames 3480-6990) failed: the piece holds [0-9]* of 3511 frames$' err.txt ||
+  { cat err.txt; fail "a stopped segment: no line says how far it got"; }
+[ -z "$(ls -A cut.mp4.pieces | grep -vx segments)" ] || fail "a stopped segment left $(ls -A cut.mp4.pieces)"
+rm -rf cut.mp4.pieces
 
 # A capture killed outright leaves no sound file.
 mkdir tmp
