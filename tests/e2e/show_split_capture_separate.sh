@@ -37,8 +37,16 @@ split() { "$SCRIPT" -S "1/$SSH beta" -S 1/: "$@" 2>err.txt; }
 PARALLEL_WORK=$HOME/.parallel/tmp
 
 # Problems on beta, one line each and before anything renders: a program
-# only this machine has, a data folder only this machine has, data that
-# differ by one byte.
+# only this machine has, another version there, a data folder only this
+# machine has, data that differ by one byte.
+unset SSH_CONNECTION
+cat >"$SSH_DIR/twofaced" <<END
+#!/bin/sh
+[ -n "\$SSH_CONNECTION" ] && [ "\$1" = --version ] && { echo "ostravelle 0.0.1"; exit 0; }
+exec "$PROGRAM" "\$@"
+END
+chmod +x "$SSH_DIR/twofaced"
+VERSION=$("$PROGRAM" --version)
 ln -s "$PROGRAM" prog
 cp -rL data data2
 "${ON_BETA[@]}" sh -c "cp --remove-destination '$BUILD_DIR/data/vigildnb.mp3' '$WORK_DIR/data/' &&
@@ -50,6 +58,7 @@ while IFS='|' read -r program data expect; do
   [ -e nothing ] && fail "beta: an output appeared: $expect"
 done <<EOF
 $WORK_DIR/prog|$WORK_DIR/data|no program at $WORK_DIR/prog
+$SSH_DIR/twofaced|$WORK_DIR/data|the program is 'ostravelle 0.0.1', here '$VERSION'
 $PROGRAM|$WORK_DIR/data2|no data folder at $WORK_DIR/data2/
 $PROGRAM|$WORK_DIR/data|the data set in $WORK_DIR/data/ differs from this machine's
 EOF
@@ -77,7 +86,6 @@ rm -rf nothing.pieces
 # Frames, one job on beta and one here, into a folder with quotes, $ and
 # backticks in its name that beta has too: its piece comes back. The
 # program notes where each segment rendered (in a folder both see).
-unset SSH_CONNECTION
 cat >"$SSH_DIR/where" <<END
 #!/bin/sh
 w=here
