@@ -298,7 +298,8 @@ bool writeJoinList(const Split& split, const std::vector<FrameSpan>& segments, c
     for (size_t i = 0; i < segments.size(); ++i) {
         if (segments[i].last < segments[i].first)
             continue;
-        std::string path = fs::absolute(split.pieces + "/" + pieceName(split, static_cast<int>(i))).string();
+        std::error_code error;
+        std::string path = fs::absolute(split.pieces + "/" + pieceName(split, static_cast<int>(i)), error).string();
         std::string quoted;
         for (char c : path)
             quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
