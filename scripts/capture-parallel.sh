@@ -128,8 +128,22 @@ check_machines() { # LOGINS-FILE PROGRAM DATA TOKEN-FILE
 
 PARALLEL_PID=""
 TOKEN_FILE=""
+# The work folder of this run on machines without the shared disk, and
+# those machines: GNU parallel leaves what a stopped job or a returned
+# frame folder had there, so the run removes the folder itself.
+WORK_FOLDER=""
+LOCAL_WORK=""
+OWN_LOGINS=()
+tidy_work_folders() {
+    [ ${#OWN_LOGINS[@]} -gt 0 ] || return 0
+    timeout -k 5 60 parallel --will-cite --nonall "${OWN_LOGINS[@]}" "rm -rf $(q "$WORK_FOLDER")" \
+        </dev/null >/dev/null 2>&1 || true
+    OWN_LOGINS=()
+}
 on_exit() {
     [ -z "$TOKEN_FILE" ] || rm -f "$TOKEN_FILE"
+    [ -z "$LOCAL_WORK" ] || rm -rf -- "$LOCAL_WORK"
+    tidy_work_folders
 }
 # GNU parallel stops its jobs here and on other machines when it is told to.
 on_signal() { # STATUS
@@ -214,7 +228,7 @@ render() { # PROGRAM OUT PIECES DATA LOGINS-FILE MISSING RETRIES [PARALLEL OPTIO
     shift 7
     while [ "$1" != -- ]; do popts+=("$1"); shift; done
     shift
-    local split=("$@") own=0 logins=() kind login machines token
+    local split=("$@") logins=() kind login machines token
     TOKEN_FILE="$pieces/.token.$$"
     token=$(od -An -N8 -tx8 /dev/urandom | tr -d ' ')
     echo "$token" >"$TOKEN_FILE"
@@ -224,7 +238,7 @@ render() { # PROGRAM OUT PIECES DATA LOGINS-FILE MISSING RETRIES [PARALLEL OPTIO
         while read -r kind login; do
             [ -n "$login" ] || continue
             logins+=(-S "$login")
-            [ "$kind" = own ] && own=1
+            [ "$kind" = own ] && OWN_LOGINS+=(-S "$login")
         done <<<"$machines"
     fi
     while read -r login; do is_here "$login" && logins+=(-S "$login"); done < <(list_logins "$logins_file")
@@ -238,8 +252,11 @@ render() { # PROGRAM OUT PIECES DATA LOGINS-FILE MISSING RETRIES [PARALLEL OPTIO
     job="if [ \"\$(cat $(q "$TOKEN_FILE") 2>/dev/null)\" = $token ]; then o=$(q "$out");"
     job+=" else o=$(q "$base"); mkdir -p $(q "$base.pieces"); fi;"
     job+=" exec $(qall "$program" "${split[@]:2}") --capture \"\$o\" --segment {1}"
-    if [ "$own" = 1 ]; then
-        popts+=(--workdir ... --return "$base.pieces/{2}" --cleanup)
+    if [ ${#OWN_LOGINS[@]} -gt 0 ]; then
+        WORK_FOLDER=".ostravelle-capture-$token"
+        # Jobs here run in it too, beside OUT.
+        LOCAL_WORK="$(dirname "$out")/$WORK_FOLDER"
+        popts+=(--workdir "$WORK_FOLDER" --return "$base.pieces/{2}" --cleanup)
         export PARALLEL_RSYNC_OPTS="-rlDzR --ignore-missing-args"
     fi
     local status=0
@@ -249,6 +266,7 @@ render() { # PROGRAM OUT PIECES DATA LOGINS-FILE MISSING RETRIES [PARALLEL OPTIO
     PARALLEL_PID=$!
     wait "$PARALLEL_PID" || status=$?
     PARALLEL_PID=""
+    tidy_work_folders
     [ "$status" = 0 ] && return 0
     # GNU parallel's status counts the failed jobs up to 100.
     local what="$status segment(s) failed"

@@ -33,8 +33,9 @@ OPTS=(--size 160x120 --fps 10 --seed 11 --start-at 21000 --stop-at 24000)
 split() { "$SCRIPT" -S "1/$SSH beta" -S 1/: "$@" 2>err.txt; }
 "$PROGRAM" "${OPTS[@]}" --capture one 2>/dev/null || fail "single run"
 "${ON_BETA[@]}" test -e "$WORK_DIR/one" && fail "beta sees this machine's folder"
-# Where GNU parallel makes beta's work folders (beta has this machine's home).
-PARALLEL_WORK=$HOME/.parallel/tmp
+# Beta's work folders are in its home, which is this machine's.
+beta_work_left() { find "$HOME" -maxdepth 1 -name '.ostravelle-capture-*'; }
+[ -z "$(beta_work_left)" ] || fail "work folders of an earlier capture in $HOME: $(beta_work_left)"
 
 # Problems on beta, one line each and before anything renders: a program
 # only this machine has, another version there, a data folder only this
@@ -102,6 +103,7 @@ diff -r one "$ODD/frames" >/dev/null || fail "frames over beta: $(diff -rq one "
 [ "$(sort "$SSH_DIR/where.log" | tr '\n' ' ')" = "beta here " ] ||
   fail "frames: rendered on $(sort "$SSH_DIR/where.log" | tr '\n' ' ')"
 no_leftovers "frames over beta" "${ON_BETA[@]}"
+[ -z "$(beta_work_left)" ] || fail "frames over beta: left in beta's home: $(beta_work_left)"
 
 # Video from beta alone: one run's pictures and sound; nothing left in
 # beta's work folders.
@@ -111,10 +113,10 @@ VOPTS=(--size 160x120 --fps 10 --seed 11 --start-at 21000 --stop-at 25000)
   { cat err.txt; fail "video over beta"; }
 same_video one.mp4 video.mp4 "video over beta"
 no_leftovers "video over beta" "${ON_BETA[@]}"
-left=$(find "$PARALLEL_WORK" -name 'video.mp4.pieces' 2>/dev/null)
-[ -z "$left" ] || fail "video over beta: left in parallel's work folder: $left"
+[ -z "$(beta_work_left)" ] || fail "video over beta: left in beta's home: $(beta_work_left)"
 
 # SIGTERM while beta renders a long video: status 143, the job there stops.
 stop_mid_run TERM 143 2 long.mp4 "${ON_BETA[@]}" -- "$SCRIPT" --program "$PROGRAM" --segments 2 -S "2/$SSH beta" \
   long.mp4 --size 160x120 --fps 30 --seed 5
+[ -z "$(beta_work_left)" ] || fail "SIGTERM: left in beta's home: $(beta_work_left)"
 echo "ok"
