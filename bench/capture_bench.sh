@@ -29,14 +29,8 @@ PROGRAM="$BUILD/ostravelle"
 [ -f "$BUILD/data/vigildnb.mp3" ] || { echo "capture_bench: no data in $BUILD/data (build 'data')" >&2; exit 1; }
 
 STOP=$((START + SECONDS_OF_SHOW * 1000))
-FIRST=$(((START * FPS + 999) / 1000))
-LAST=$((((STOP + 1) * FPS + 999) / 1000 - 1))
-# Past the end the show closes by itself after the first frame at 233 s.
-SHOW_LAST=$(((233000 * FPS + 999) / 1000))
-[ "$LAST" -gt "$SHOW_LAST" ] && LAST=$SHOW_LAST
-FRAMES=$((LAST - FIRST + 1))
-
 OPTS=(--size "$SIZE" --fps "$FPS" --seed 1 --start-at "$START" --stop-at "$STOP")
+WORK_PLAN=$(mktemp -d /tmp/capture-bench-plan-XXXXXX)
 VIDEO_OPTS=()
 [ -n "${PRESET:-}" ] && VIDEO_OPTS+=(--preset "$PRESET")
 [ -n "${CRF:-}" ] && VIDEO_OPTS+=(--crf "$CRF")
@@ -44,6 +38,16 @@ VIDEO_OPTS=()
 # capture/VideoEncoder.h).
 PRESET=${PRESET:-$(sed -n 's/.*CAPTURE_DEFAULT_PRESET = "\(.*\)";/\1/p' "$HERE/../src/capture/VideoEncoder.h")}
 CRF=${CRF:-$(sed -n 's/.*CAPTURE_DEFAULT_CRF = \([0-9]*\);/\1/p' "$HERE/../src/capture/VideoEncoder.h")}
+
+# The frames of the run, as the program counts them (its plan of a capture
+# in one segment).
+FRAMES_OF_RUN=$(cd "$BUILD" && "$PROGRAM" "${OPTS[@]}" --capture "$WORK_PLAN/show.mp4" --segments 1 --plan |
+    awk '$1 == "segment" { print $4 }')
+rm -rf "$WORK_PLAN"
+[ -n "$FRAMES_OF_RUN" ] || { echo "capture_bench: no frame between $START and $STOP ms" >&2; exit 1; }
+FIRST=${FRAMES_OF_RUN%-*}
+LAST=${FRAMES_OF_RUN#*-}
+FRAMES=$((LAST - FIRST + 1))
 
 if [ -n "${WORK:-}" ]; then
     mkdir -p "$WORK"
@@ -86,7 +90,7 @@ for ((run = 1; run <= REPEAT; run++)); do
     measure encode ffmpeg -nostdin -hide_banner -loglevel error -y -framerate "$FPS" -start_number "$FIRST" \
         -i "$WORK/frames/frame_%06d.tga" -ss "$(awk -v k="$FIRST" -v f="$FPS" 'BEGIN { printf "%.6f", k / f }')" \
         -i "data/vigildnb.mp3" -map 0:v -map 1:a -c:a aac -b:a 192k -shortest -c:v libx264 -preset "$PRESET" \
-        -crf "$CRF" -pix_fmt yuv420p "$WORK/alone.mp4"
+        -qp "$CRF" -g $((FPS * 2)) -sc_threshold 0 -flags +cgop -threads 1 -pix_fmt yuv420p "$WORK/alone.mp4"
     rm -rf "$WORK/frames"
     measure capture "$PROGRAM" "${OPTS[@]}" "${VIDEO_OPTS[@]}" --capture "$WORK/show.mp4"
     got=$(ffprobe -v error -count_packets -select_streams v -show_entries stream=nb_read_packets -of csv=p=0 \

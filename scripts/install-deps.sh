@@ -27,6 +27,7 @@ PACKAGES=(
   lintian appstream
   openssh-server rsync libsoxr-dev lame sox mpg123
   weston imagemagick
+  shellcheck slurmctld slurmd slurm-client munge
   "$@"
 )
 

@@ -7,6 +7,7 @@
 #include "capture/FrameReadback.h"
 #include "capture/FrameSinks.h"
 #include "capture/FrameStats.h"
+#include "capture/Segments.h"
 #include "capture/ShowSound.h"
 #include "capture/VideoEncoder.h"
 #include "assets/CiDataPath.h"
@@ -28,12 +29,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
-// The show closes itself a little after 233 s.
-const int64_t kShowEndMs = 233000;
-
 typedef std::chrono::steady_clock Clock;
 
 // What the steps of one run share.
@@ -45,10 +44,10 @@ struct OfflineRun {
     int width = 0;
     int height = 0;
     int64_t endMs = 0;
-    int64_t firstFrame = 0;
+    FrameSpan frames = {0, -1};
 
     plat::ChildProcess encoder;
-    std::string soundPath;  // the show's sound for ffmpeg; removed at the end
+    int soundFd = -1;  // the show's sound for ffmpeg, a file without a name
     void (*oldPipeHandler)(int) = SIG_DFL;
     CiFrameRing ring;
     FrameWriter writer;
@@ -95,11 +94,11 @@ void startShow(OfflineRun* run)
         requestQuit(run->window);
 }
 
-void removeSound(OfflineRun* run)
+void closeSound(OfflineRun* run)
 {
-    if (!run->soundPath.empty())
-        std::remove(run->soundPath.c_str());
-    run->soundPath.clear();
+    if (run->soundFd >= 0)
+        close(run->soundFd);
+    run->soundFd = -1;
 }
 
 // Starts ffmpeg once the show has started. False (after one line on stderr)
@@ -110,21 +109,18 @@ bool startVideo(OfflineRun* run)
     // The video gets the show's own sound: the samples it decodes from the
     // soundtrack, from the first frame's time on, as long as the frames can
     // go (silence after the track). No soundtrack the show can read: no sound.
-    const std::string track = std::string(g_dataDir) + "vigildnb.mp3";
+    const std::string track = std::string(g_dataDir) + SOUND_TRACK_FILE;
     struct stat info;
     const bool readable = g_pSound && g_pSound->m_stream;
-    if (!readable)
+    if (!readable && !settings.m_silent)
         std::fprintf(stderr, "ostravelle: %s %s, the video has no sound\n", track.c_str(),
                      stat(track.c_str(), &info) == 0 ? "cannot be read" : "not found");
     int rate = 0;
-    if (readable) {
+    if (readable && !settings.m_silent) {
         rate = plat::mp3StreamRate(g_pSound->m_stream);
-        // No frame comes after the guard, whatever --stop-at says.
-        const int64_t limitMs = settings.m_stopAtMs >= 0 ? std::min<int64_t>(settings.m_stopAtMs, REPLAY_GUARD_MS)
-                                                         : REPLAY_GUARD_MS;
-        const int64_t from = soundFrameOfVideoFrame(run->firstFrame, settings.m_fps, rate);
-        const int64_t to = soundFrameOfVideoFrame(firstFrameAt(limitMs + 1, settings.m_fps), settings.m_fps, rate);
-        if (!writeShowSound(g_pSound->m_stream, from, to > from ? to - from : 0, &run->soundPath)) {
+        const int64_t from = soundFrameOfVideoFrame(run->frames.first, settings.m_fps, rate);
+        const int64_t to = soundFrameOfVideoFrame(run->frames.last + 1, settings.m_fps, rate);
+        if (!writeShowSound(g_pSound->m_stream, from, to > from ? to - from : 0, &run->soundFd)) {
             std::fprintf(stderr, "ostravelle: cannot write the show's sound for ffmpeg\n");
             return false;
         }
@@ -132,21 +128,17 @@ bool startVideo(OfflineRun* run)
     if (run->width % 2 != 0 || run->height % 2 != 0)
         std::fprintf(stderr, "ostravelle: the video is %dx%d: x264 needs even sides\n", run->width & ~1,
                      run->height & ~1);
+    const std::string sound = run->soundFd >= 0 ? showSoundPath(run->soundFd) : std::string();
     VideoSettings video = {run->width & ~1,     run->height & ~1,
                            settings.m_fps,      settings.m_crf,
-                           settings.m_preset,   run->soundPath.empty() ? nullptr : run->soundPath.c_str(),
-                           rate,                run->firstFrame,
-                           0};
-    // Where the rasteriser already keeps every core busy, x264's own
-    // threads only add switching and copies: one thread costs a tenth
-    // less processor time in all, and the capture ends sooner.
-    if (softwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))))
-        video.encoderThreads = 1;
+                           settings.m_preset,   sound.empty() ? nullptr : sound.c_str(),
+                           rate,                run->frames.first,
+                           captureGopFrames(settings.m_fps)};
     run->oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
     if (!startEncoder(&run->encoder, settings.m_path, video)) {
         std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
         std::signal(SIGPIPE, run->oldPipeHandler);
-        removeSound(run);
+        closeSound(run);
         return false;
     }
     run->writer.pipe = run->encoder.input;
@@ -210,9 +202,9 @@ void renderFrames(OfflineRun* run)
     const CaptureSettings& settings = *run->settings;
     GlWindow* window = run->window;
     Clock::time_point runStart = Clock::now();
-    for (int64_t frame = run->firstFrame; !window->m_quitPosted; ++frame) {
+    for (int64_t frame = run->frames.first; !window->m_quitPosted; ++frame) {
         int64_t ms = virtualFrameMs(frame, settings.m_fps);
-        if ((settings.m_stopAtMs >= 0 && ms > settings.m_stopAtMs) || ms > REPLAY_GUARD_MS)
+        if (frame > run->frames.last || ms > REPLAY_GUARD_MS)
             break;
         drainOfflineEvents(window);
         if (window->m_quitPosted || run->writer.failed.load() || run->readFailedFrame >= 0)
@@ -266,7 +258,7 @@ int finishRun(OfflineRun* run)
     } else if (run->capture) {
         int64_t lastMs = run->frameMs.empty()
                              ? 0
-                             : virtualFrameMs(run->firstFrame + static_cast<int64_t>(run->frameMs.size()) - 1,
+                             : virtualFrameMs(run->frames.first + static_cast<int64_t>(run->frameMs.size()) - 1,
                                               settings.m_fps);
         showProgress(lastMs, run->endMs, true);
     }
@@ -275,7 +267,7 @@ int finishRun(OfflineRun* run)
             std::fprintf(stderr, "ostravelle: ffmpeg failed\n");
             status = 1;
         }
-        removeSound(run);
+        closeSound(run);
         std::signal(SIGPIPE, run->oldPipeHandler);
     }
     if (settings.m_timedemo) {
@@ -310,8 +302,8 @@ int runOffline(const CaptureSettings& settings, GlWindow* window)
     run.video = run.capture && captureIsVideo(settings.m_path);
     run.width = window->m_width;
     run.height = window->m_height;
-    run.endMs = settings.m_stopAtMs >= 0 ? settings.m_stopAtMs : kShowEndMs;
-    run.firstFrame = firstFrameAt(settings.m_startAtMs, settings.m_fps);
+    run.frames = captureFrames(settings.m_fps, settings.m_startAtMs, settings.m_stopAtMs);
+    run.endMs = virtualFrameMs(run.frames.last, settings.m_fps);
     run.writer.ring = &run.ring;
     run.writer.folder = settings.m_path;
     run.writer.width = run.width;
@@ -330,7 +322,7 @@ int runOffline(const CaptureSettings& settings, GlWindow* window)
         shutdownDemo();
         if (run.video) {
             finishEncoder(&run.encoder);
-            removeSound(&run);
+            closeSound(&run);
             std::signal(SIGPIPE, run.oldPipeHandler);
         }
         return 1;

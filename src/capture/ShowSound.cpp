@@ -27,15 +27,21 @@ int64_t soundFrameOfVideoFrame(int64_t frame, int fps, int rate)
     return fps > 0 && frame > 0 ? frame * rate / fps : 0;
 }
 
-bool writeShowSound(plat::Mp3Stream* stream, int64_t fromFrame, int64_t count, std::string* path)
+std::string showSoundPath(int fd)
+{
+    return "/dev/fd/" + std::to_string(fd);
+}
+
+bool writeShowSound(plat::Mp3Stream* stream, int64_t fromFrame, int64_t count, int* fd)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ostravelle-sound-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0)
+    int file = mkstemp(name.data());
+    if (file < 0)
         return false;
+    unlink(name.data());
     bool ok = plat::seekMp3Stream(stream, fromFrame);
     const int64_t kChunk = 8192;
     std::vector<int16_t> block(kChunk * 2);
@@ -46,14 +52,13 @@ bool writeShowSound(plat::Mp3Stream* stream, int64_t fromFrame, int64_t count, s
         // After the end of the track: silence, as the show plays on without it.
         if (got < want)
             std::memset(block.data() + got * 2, 0, static_cast<size_t>(want - got) * 4);
-        ok = writeAll(fd, block.data(), static_cast<size_t>(want) * 4);
+        ok = writeAll(file, block.data(), static_cast<size_t>(want) * 4);
         written += want;
     }
-    ok = close(fd) == 0 && ok;
     if (!ok) {
-        unlink(name.data());
+        close(file);
         return false;
     }
-    *path = name.data();
+    *fd = file;
     return true;
 }

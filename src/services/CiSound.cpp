@@ -9,7 +9,7 @@
 bool g_soundSilenceReported = false;
 
 namespace {
-const int kMixRate = 44100;
+const int kMixRate = SOUND_MIX_RATE;
 const int kBufferFrames = 1024;
 
 // One line after opening: what the file holds and what of it is not sound.
@@ -34,7 +34,7 @@ CiSound::CiSound()
       m_paused(false), m_pausedMs(0), m_endReported(false), m_offline(false), m_virtualTimeMs(0),
       m_startMs(0), m_offsetMs(0)
 {
-    std::snprintf(m_path, sizeof(m_path), "%s", "vigildnb.mp3");
+    std::snprintf(m_path, sizeof(m_path), "%s", SOUND_TRACK_FILE);
     std::snprintf(m_tag, sizeof(m_tag), "%s", "SOND:");
     std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", g_dataDir);
 }

@@ -27,6 +27,11 @@
 
 class CiLog;
 
+// The soundtrack's file in the show's folder, and the rate the show decodes
+// it at when no device asks for another (every offline run).
+const char* const SOUND_TRACK_FILE = "vigildnb.mp3";
+const int SOUND_MIX_RATE = 44100;
+
 // Set once the missing audio device has been reported on stderr, so that a
 // full-screen restart does not report it again.
 extern bool g_soundSilenceReported;

@@ -6,6 +6,7 @@
 #include "shell/ShellWindow.h"
 #include "render/CiTexManagerGL.h"
 #include "capture/OfflineRender.h"
+#include "capture/SplitCapture.h"
 #include "platform/PlatMemory.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatSetupDialog.h"
@@ -159,15 +160,8 @@ void pumpWindowEvents(GlWindow* window)
         handleWindowEvent(window, event);
 }
 
-int runOfflineApp(const Options& options, GlWindow* window)
+CaptureSettings captureSettings(const Options& options)
 {
-    plat::setMessageBoxesToStderr(true);
-    g_keepRunning = 1;
-    window->m_fullscreen = 0;
-    if (createGlWindow(window) != 1) {
-        plat::showMessageBox("Error Creating OpenGL Window", "Error", plat::BoxIcon::Exclamation);
-        return 1;
-    }
     CaptureSettings settings;
     settings.m_path = options.capturePath;
     settings.m_timedemo = options.timedemo;
@@ -179,12 +173,39 @@ int runOfflineApp(const Options& options, GlWindow* window)
     settings.m_seed = options.seed;
     settings.m_crf = options.crf;
     settings.m_preset = options.preset;
-    const int status = runOffline(settings, window);
+    settings.m_silent = false;
+    return settings;
+}
+
+SplitSettings splitSettings(const Options& options, const CaptureSettings* capture)
+{
+    return SplitSettings{capture, options.width, options.height, options.segments, options.segment};
+}
+
+int runOfflineApp(const Options& options, GlWindow* window)
+{
+    plat::setMessageBoxesToStderr(true);
+    g_keepRunning = 1;
+    window->m_fullscreen = 0;
+    if (createGlWindow(window) != 1) {
+        plat::showMessageBox("Error Creating OpenGL Window", "Error", plat::BoxIcon::Exclamation);
+        return 1;
+    }
+    const CaptureSettings settings = captureSettings(options);
+    const int status = options.segments > 0 ? renderSegment(splitSettings(options, &settings), window)
+                                            : runOffline(settings, window);
     destroyGlWindow(window);
     return status;
 }
 
 } // namespace
+
+int runSplitTool(const Options& options)
+{
+    const CaptureSettings settings = captureSettings(options);
+    return options.plan ? printSplitPlan(splitSettings(options, &settings))
+                        : joinSegments(splitSettings(options, &settings));
+}
 
 int runApp(const Options& options)
 {

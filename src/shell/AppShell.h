@@ -33,5 +33,8 @@ bool handleWindowEvent(GlWindow* window, const plat::Event& event);
 struct Player;
 bool runLoopPass(GlWindow* window, Player* player = nullptr);
 
+// A split capture's plan or join: no window, no show; returns the status.
+int runSplitTool(const Options& options);
+
 // The whole interactive program; returns the process exit status.
 int runApp(const Options& options);

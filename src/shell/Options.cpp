@@ -17,6 +17,8 @@ const char kUsage[] =
     "       ostravelle (--capture PATH | --timedemo) [--mode WxH | --size WxH]\n"
     "                  [--fps N] [--start-at MS] [--stop-at MS] [--seed N]\n"
     "                  [--crf N] [--preset NAME] [--log] [--data DIR]\n"
+    "       ostravelle --capture PATH --seed N --segments N\n"
+    "                  (--segment I | --plan | --join) [the capture's options]\n"
     "       ostravelle --help | --version\n"
     "  --mode WxH       640x480, 800x600 or 1024x768 (full screen or a window), or\n"
     "                   any size from 64x64 to 7680x4320 with --windowed; skips\n"
@@ -40,8 +42,16 @@ const char kUsage[] =
     "  --fps N          frame rate of the offline clock (default 60)\n"
     "  --stop-at MS     end the offline run once the music time exceeds MS\n"
     "  --seed N         offline: seed the noise with N, for identical runs\n"
-    "  --crf N          video quality, 0 (lossless) to 51\n"
+    "  --crf N          video quality, 0 (lossless) to 51: x264's quantizer, the same\n"
+    "                   for every picture\n"
     "  --preset NAME    x264 preset of a video capture (ultrafast ... veryslow)\n"
+    "  --segments N     split capture: cut the capture into N segments (a video on\n"
+    "                   its keyframes, every 2 s); their pieces go to PATH.pieces\n"
+    "  --segment I      render segment I (0 to N-1) into its piece; a piece that\n"
+    "                   is already there is kept\n"
+    "  --plan           print the segments and whether each piece is there\n"
+    "  --join           check every piece and join them into PATH, as one run\n"
+    "                   would have made it; then remove PATH.pieces\n"
     "  --help           show this text\n"
     "  --version        show the version\n"
     "Keys during the show: Escape ends it, S saves a screenshot, Space pauses and\n"
@@ -139,7 +149,8 @@ void firstOf(const char** first, const char* option)
 bool takesValue(const char* arg)
 {
     static const char* const kValued[] = {"--mode", "--capture", "--fps",  "--stop-at", "--data",        "--vsync",
-                                          "--seed", "--start-at", "--size", "--crf",    "--preset", "--audio-offset"};
+                                          "--seed", "--start-at", "--size", "--crf",    "--preset", "--audio-offset",
+                                          "--segments", "--segment"};
     for (const char* valued : kValued)
         if (std::strcmp(arg, valued) == 0)
             return true;
@@ -241,9 +252,48 @@ bool parseOfflineOption(ParseState* state, const char* arg, const char* value, b
                                "fast, medium, slow, slower or veryslow)", value);
         options->preset = value;
         firstOf(&state->videoOnly, "--preset");
+    } else if (std::strcmp(arg, "--segments") == 0) {
+        if (!parseLong(value, 1, OPTIONS_MAX_SEGMENTS, &number))
+            return fail(state, "bad segment count '%s' (a whole number from 1 to 10000)", value);
+        options->segments = static_cast<int>(number);
+    } else if (std::strcmp(arg, "--segment") == 0) {
+        if (!parseLong(value, 0, OPTIONS_MAX_SEGMENTS - 1, &number))
+            return fail(state, "bad segment '%s' (a whole number from 0)", value);
+        options->segment = static_cast<int>(number);
+    } else if (std::strcmp(arg, "--plan") == 0) {
+        options->plan = true;
+    } else if (std::strcmp(arg, "--join") == 0) {
+        options->join = true;
     } else {
         *handled = false;
     }
+    return true;
+}
+
+// The options of a split capture.
+bool checkSplit(ParseState* state)
+{
+    Options* options = state->options;
+    const int actions = (options->segment >= 0) + options->plan + options->join;
+    if (options->segments == 0) {
+        if (actions > 0)
+            return fail(state, "%s needs --segments N", options->segment >= 0 ? "--segment"
+                                                         : options->plan       ? "--plan"
+                                                                               : "--join");
+        return true;
+    }
+    if (!options->capturePath)
+        return fail(state, "--segments needs --capture PATH");
+    if (actions != 1)
+        return fail(state, "--segments needs one of --segment I, --plan and --join");
+    if (options->segment >= options->segments) {
+        std::snprintf(state->error, state->errorSize, "--segment %d is not one of 0 to %d", options->segment,
+                      options->segments - 1);
+        return false;
+    }
+    // Every piece must draw the same noise, or they would not fit together.
+    if (!options->seedGiven)
+        return fail(state, "--segments needs --seed N: every piece must draw the same noise");
     return true;
 }
 
@@ -271,6 +321,8 @@ bool checkCombinations(ParseState* state)
         return fail(state, "%s needs --capture or --timedemo", state->offlineOnly);
     if (state->videoOnly && !(options->capturePath && captureIsVideo(options->capturePath)))
         return fail(state, "%s needs --capture with a .mp4 or .mkv file", state->videoOnly);
+    if (!checkSplit(state))
+        return false;
     if (options->stopAtMs >= 0 && options->stopAtMs < options->startAtMs) {
         std::snprintf(state->error, state->errorSize, "--stop-at %ld comes before --start-at %ld",
                       options->stopAtMs, options->startAtMs);
@@ -301,7 +353,7 @@ void resolveMode(const ParseState& state, Options* options)
 OptionsResult parseOptions(int argc, char** argv, Options* options, char* error, size_t errorSize)
 {
     *options = Options{0, 0, true, false, false, nullptr, false, 60, -1, 0, nullptr, true, false, 0, false, -1, nullptr,
-                       false, 0};
+                       false, 0, 0, -1, false, false};
     ParseState state = {options, error, errorSize, false, false, false, false, false, nullptr, nullptr};
     error[0] = '\0';
 

@@ -29,7 +29,14 @@ struct Options {
     const char* preset;  // x264 preset; null: the capture's default
     bool desktop;        // --mode desktop: full screen at the display's own size
     int audioOffsetMs;   // live: the picture follows the music shifted by this (positive: later)
+    int segments;        // split capture: the capture is cut into this many segments (0: not split)
+    int segment;         // the segment this run renders; -1: none
+    bool plan;           // print the segments and which pieces are there
+    bool join;           // join the pieces into the capture's path
 };
+
+// Bounds of --segments.
+const int OPTIONS_MAX_SEGMENTS = 10000;
 
 // Bounds of --audio-offset.
 const int OPTIONS_MAX_AUDIO_OFFSET_MS = 500;

@@ -2,6 +2,7 @@
 #include "shell/ShowFolder.h"
 
 #include "assets/CiDataPath.h"
+#include "services/CiSound.h"
 #include "show/Demo.h"
 
 #include <climits>
@@ -12,7 +13,7 @@ bool chooseShowFolder(const char* programName, const char* given, const char* co
 {
     // The extra files first: the error line names the first few looked for.
     std::vector<const char*> files(extraFiles, extraFiles + extraCount);
-    files.push_back("vigildnb.mp3");
+    files.push_back(SOUND_TRACK_FILE);
     char sceneFiles[SCENE_COUNT][64];
     for (int i = 0; i < SCENE_COUNT; ++i) {
         std::snprintf(sceneFiles[i], sizeof(sceneFiles[i]), "%s.g3d", g_sceneLoads[i].m_name);

@@ -28,6 +28,8 @@ int main(int argc, char** argv)
     // Nothing opens for a show that cannot play.
     if (!chooseShowFolder("ostravelle", options.dataDir, nullptr, 0))
         return 1;
+    if (options.plan || options.join)
+        return runSplitTool(options);
     // Offline runs need no display server: SDL's offscreen driver renders
     // without one, unless the caller chose a driver.
     if ((options.capturePath || options.timedemo) && !std::getenv("SDL_VIDEODRIVER"))

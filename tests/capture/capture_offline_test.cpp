@@ -170,7 +170,7 @@ TEST(CaptureOffline, FramesBecomeTopDownI420OfTheEvenPart)
 namespace {
 VideoSettings videoSettings(int width, int height, int fps, const char* sound)
 {
-    return VideoSettings{width, height, fps, -1, nullptr, sound, 44100, 0, 0};
+    return VideoSettings{width, height, fps, -1, nullptr, sound, 44100, 0, 2 * fps};
 }
 
 // The word after `option` in the command line, or "" when it is not there.
@@ -211,7 +211,7 @@ TEST(CaptureOffline, FfmpegQualityAndStart)
 {
     VideoSettings settings = videoSettings(640, 480, 60, "sound.raw");
     std::vector<std::string> defaults = ffmpegArguments("a.mp4", settings);
-    EXPECT_EQ(valueOf(defaults, "-crf"), std::to_string(CAPTURE_DEFAULT_CRF));
+    EXPECT_EQ(valueOf(defaults, "-qp"), std::to_string(CAPTURE_DEFAULT_CRF));
     EXPECT_EQ(valueOf(defaults, "-preset"), CAPTURE_DEFAULT_PRESET);
     EXPECT_EQ(valueOf(defaults, "-c:v"), "libx264");
 
@@ -220,25 +220,20 @@ TEST(CaptureOffline, FfmpegQualityAndStart)
     // A later start: the samples handed over already begin there.
     settings.firstFrame = 601;
     std::vector<std::string> chosen = ffmpegArguments("a.mp4", settings);
-    EXPECT_EQ(valueOf(chosen, "-crf"), "12");
+    EXPECT_EQ(valueOf(chosen, "-qp"), "12");
     EXPECT_EQ(valueOf(chosen, "-preset"), "slow");
     EXPECT_EQ(std::find(chosen.begin(), chosen.end(), std::string("-ss")), chosen.end());
-
-    EXPECT_EQ(valueOf(defaults, "-threads"), "");  // ffmpeg's own choice
-    settings.encoderThreads = 1;
-    EXPECT_EQ(valueOf(ffmpegArguments("a.mp4", settings), "-threads"), "1");
 }
 
-TEST(CaptureOffline, SoftwareRenderersAreKnownByName)
+TEST(CaptureOffline, KeyframesOnAFixedGridWhateverTheMachine)
 {
-    struct Case { const char* renderer; bool software; } cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-        {"softpipe", true},
-        {"Mesa DRI swrast", true},
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
-        {"", false},
-        {nullptr, false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(softwareRenderer(c.renderer), c.software) << (c.renderer ? c.renderer : "(null)");
+    VideoSettings settings = videoSettings(640, 480, 30, nullptr);
+    settings.gop = 60;
+    std::vector<std::string> args = ffmpegArguments("a.mp4", settings);
+    EXPECT_EQ(valueOf(args, "-g"), "60");
+    EXPECT_EQ(valueOf(args, "-sc_threshold"), "0");  // no keyframe at a scene cut
+    EXPECT_EQ(valueOf(args, "-flags"), "+cgop");
+    EXPECT_EQ(valueOf(args, "-threads"), "1");       // the same bits on any machine
+    EXPECT_EQ(std::find(args.begin(), args.end(), std::string("-crf")), args.end());
 }
+

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The sound a video capture gets: the show's own decoding of the soundtrack,
 // from the sample of the first frame's time, silence after the track, in a
-// temporary file that holds exactly the samples asked for.
+// temporary file that holds exactly the samples asked for and has no name.
 #include "capture/ShowSound.h"
 #include "support/Mp3Fixtures.h"
 #include "support/TestSupport.h"
@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -34,17 +36,20 @@ TEST(ShowSound, WritesTheShowsSamplesFromTheFirstFrameOnThenSilence)
     plat::Mp3Stream* stream = plat::openMp3Stream("clip.mp3", 44100, nullptr);
     ASSERT_NE(stream, nullptr);
     setenv("TMPDIR", dir.path().c_str(), 1);
-    std::string path;
+    int fd = -1;
     // From 1.5 s on, one second: half a second of the track, then silence.
     const int64_t from = 66150;
-    const bool written = writeShowSound(stream, from, 44100, &path);
+    const bool written = writeShowSound(stream, from, 44100, &fd);
     unsetenv("TMPDIR");
     plat::closeMp3Stream(stream);
     ASSERT_TRUE(written);
-    EXPECT_EQ(path.rfind(dir.path() + "/ostravelle-sound-", 0), 0u) << path;
-    const std::vector<int16_t> got = readRaw(path);
+    // Nothing in the folder while the file is still open: a killed capture
+    // leaves nothing behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("ostravelle-sound-", 0), std::string::npos) << entry.path();
+    const std::vector<int16_t> got = readRaw(showSoundPath(fd));
+    close(fd);
     ASSERT_EQ(got.size(), 2u * 44100);
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + 2 * 22050, whole.begin() + 2 * from));
     EXPECT_TRUE(std::all_of(got.begin() + 2 * 22050, got.end(), [](int16_t v) { return v == 0; }));
-    std::remove(path.c_str());
 }

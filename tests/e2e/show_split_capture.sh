@@ -1,12 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# Split capture (scripts/capture-parallel.sh) on this machine: a few seconds
-# in segments, each its own process, give the folder of one run file for
-# file, and as a video every frame evenly timed with the sound; a segment
-# that hangs or comes back short is rendered once more, one that stays short
-# fails the capture by name and leaves nothing; the --plan lines run by hand
-# and --join give the same folder, and the join refuses a missing piece;
-# SIGTERM and SIGINT stop everything; missing tools are named up front.
+# Split capture on this machine (scripts/capture-parallel.sh on GNU parallel,
+# the program cutting and joining): a video in three segments decodes to
+# exactly the pictures and the sound of one run; a frame folder equals one
+# run file for file after a segment failed once and was retried; a segment
+# that keeps failing fails the run but keeps the finished pieces, and the
+# same command then renders only what is missing; the join names a missing
+# piece and refuses pieces of another capture; SIGTERM and SIGINT stop
+# everything; a segment stopped mid-run leaves no piece; --cleanup removes
+# the pieces; a killed capture leaves no sound file behind.
 HERE=$(readlink -f "$(dirname "$0")")
 source "$HERE/show_common.inc"
 source "$HERE/split_capture.inc"
@@ -14,67 +16,65 @@ SCRIPT=$(readlink -f "$HERE/../../scripts/capture-parallel.sh")
 setup_show_dir "$1" "$2"
 export SDL_VIDEODRIVER=offscreen
 
+# Video: 61 frames at 10 fps, keyframes every 20; three segments.
+VOPTS=(--size 160x120 --fps 10 --seed 99 --start-at 21000 --stop-at 27000)
+"$PROGRAM" "${VOPTS[@]}" --capture one.mp4 2>/dev/null || fail "single video"
+"$SCRIPT" --segments 3 --program "$PROGRAM" split.mp4 "${VOPTS[@]}" 2>err.txt || { cat err.txt; fail "split video"; }
+same_video one.mp4 split.mp4 "split video"
+[ -e split.mp4.pieces ] && fail "split video: the pieces stayed after the join"
+no_leftovers "split video"
+
 OPTS=(--size 160x120 --fps 10 --seed 99 --start-at 21000 --stop-at 24000)
-"$PROGRAM" "${OPTS[@]}" --capture one >/dev/null 2>&1 || fail "single run"
+"$PROGRAM" "${OPTS[@]}" --capture one 2>/dev/null || fail "single run"
 [ "$(ls one | wc -l)" -eq 31 ] || fail "single run: $(ls one | wc -l) frames"
 
-"$SCRIPT" --segments 2 --program "$PROGRAM" split.mp4 "${OPTS[@]}" 2>err.txt || { cat err.txt; fail "split capture into a video"; }
-check_video split.mp4 31 0.1 "video"
-no_leftovers "video"
-
-# Into a folder, three segments starting at 21000, 22000 and 23000 ms. The
-# first run of the second hangs, the first run of the third loses its last
-# frame (every run once always-short exists); the folder still equals one
-# run file for file.
-cat >flaky <<EOF
+# A program that logs each segment it is given, fails the first try of
+# segment 1, and fails segment 2 every time while "broken" exists.
+cat >flaky <<END
 #!/bin/sh
-for last; do :; done
-case " \$* " in
-*" --start-at 22000 "*) [ -e "$WORK_DIR/hung" ] || { echo \$\$ >"$WORK_DIR/hung"; exec sleep 600; } ;;
-esac
-"$PROGRAM" "\$@" || exit
-case " \$* " in
-*" --start-at 23000 "*)
-  if [ -e "$WORK_DIR/always-short" ] || [ ! -e "$WORK_DIR/shortened" ]; then
-    : >"$WORK_DIR/shortened"
-    rm "\$last/\$(ls "\$last" | tail -n 1)"
-  fi ;;
-esac
-EOF
+for a; do case \$prev in --segment) seg=\$a ;; esac; prev=\$a; done
+[ -z "\$seg" ] || echo "\$seg" >>"$WORK_DIR/rendered"
+[ "\$seg" = 1 ] && [ ! -e "$WORK_DIR/tried" ] && { : >"$WORK_DIR/tried"; exit 3; }
+[ "\$seg" = 2 ] && [ -e "$WORK_DIR/broken" ] && exit 4
+exec "$PROGRAM" "\$@"
+END
 chmod +x flaky
-"$SCRIPT" --segments 3 --jobs 3 --segment-timeout 12 --program "$WORK_DIR/flaky" retried "${OPTS[@]}" 2>err.txt ||
-  { cat err.txt; fail "retries"; }
-grep -q '^capture-parallel: segment 1 (frames 220-229) failed on this machine: not finished within 12 s' err.txt ||
-  { cat err.txt; fail "the hung segment is not named"; }
-grep -q '^capture-parallel: segment 2 (frames 230-240) failed on this machine: 1 of 11 frames missing' err.txt ||
-  { cat err.txt; fail "the short segment is not named"; }
-diff -r one retried >/dev/null || fail "after retries the folder differs from the single run"
-kill -0 "$(cat hung)" 2>/dev/null && fail "the hung segment still runs"
-no_leftovers "retries"
+"$SCRIPT" --segments 3 --jobs 3 --program "$WORK_DIR/flaky" retried "${OPTS[@]}" 2>err.txt ||
+  { cat err.txt; fail "a retry"; }
+diff -r one retried >/dev/null || fail "after a retry the folder differs from one run"
+[ "$(sort rendered | tr '\n' ' ')" = "0 1 1 2 " ] || fail "a retry: segments rendered: $(sort rendered | tr '\n' ' ')"
+no_leftovers "a retry"
 
-: >always-short
-"$SCRIPT" --segments 3 --jobs 3 --program "$WORK_DIR/flaky" short "${OPTS[@]}" 2>err.txt && fail "a short segment passed"
-grep -q '^capture-parallel: segment 2 (frames 230-240) failed on this machine (1 of 11 frames missing .*) and on this machine (1 of 11 frames missing .*)$' err.txt ||
-  { cat err.txt; fail "the failing segment is not named"; }
-[ -e short ] && fail "a short capture left an output"
-no_leftovers "a short segment"
+# Segment 2 keeps failing: the run fails, no output, pieces 0 and 1 stay;
+# the join names what is missing; the same command again renders segment 2
+# alone.
+: >broken
+rm rendered
+"$SCRIPT" --segments 3 --jobs 3 --retries 1 --program "$WORK_DIR/flaky" resumed "${OPTS[@]}" 2>err.txt &&
+  fail "a failing segment passed"
+grep -q '^capture-parallel: 1 segment(s) failed; the finished pieces stay in ' err.txt ||
+  { cat err.txt; fail "the failure is not reported"; }
+[ -e resumed ] && fail "a failed run left an output"
+[ -d resumed.pieces/piece_0000 ] && [ -d resumed.pieces/piece_0001 ] || fail "the finished pieces were not kept"
+no_leftovers "a failed segment"
+"$PROGRAM" "${OPTS[@]}" --capture resumed --segments 3 --join 2>err.txt && fail "joined with a piece missing"
+grep -qx 'ostravelle: segment 2 (frames 230-240): piece_0002 missing' err.txt &&
+  grep -qx 'ostravelle: not joined: render --segment 2 again, then join' err.txt ||
+  { cat err.txt; fail "the join does not name the missing piece"; }
+rm broken rendered
+"$SCRIPT" --segments 3 --jobs 3 --program "$WORK_DIR/flaky" resumed "${OPTS[@]}" 2>err.txt ||
+  { cat err.txt; fail "the rerun"; }
+[ "$(cat rendered)" = 2 ] || fail "the rerun rendered segments $(tr '\n' ' ' <rendered)"
+diff -r one resumed >/dev/null || fail "after the rerun the folder differs from one run"
+[ -e resumed.pieces ] && fail "the pieces stayed after the join"
 
-# --plan: one ready line per segment and the join; run by hand in a folder
-# whose name needs quoting, out of order, one left out at first.
-ODD="$WORK_DIR/odd 'q' \$x \`b\`"
-mkdir "$ODD"
-"$SCRIPT" --plan --segments 3 --program "$PROGRAM" "$ODD/planned" "${OPTS[@]}" >plan.txt 2>err.txt ||
-  { cat err.txt; fail "--plan"; }
-[ "$(wc -l <plan.txt)" = 4 ] || fail "--plan: $(wc -l <plan.txt) lines for 3 segments"
-for n in 3 2; do sh -c "$(sed -n "${n}p" plan.txt)" >/dev/null 2>&1 || fail "--plan line $n: $(sed -n "${n}p" plan.txt)"; done
-sh -c "$(tail -n 1 plan.txt)" 2>err.txt && fail "--join with a piece missing"
-grep -q '^capture-parallel: segment 0 (frames 210-219), piece_0000: no frames$' err.txt ||
-  { cat err.txt; fail "--join does not name the missing piece"; }
-[ -e "$ODD/planned" ] && fail "--join with a piece missing left an output"
-sh -c "$(sed -n 1p plan.txt)" >/dev/null 2>&1 || fail "--plan line 1"
-sh -c "$(tail -n 1 plan.txt)" 2>err.txt || { cat err.txt; fail "--join"; }
-diff -r one "$ODD/planned" >/dev/null || fail "--plan and --join: the folder differs from the single run"
-no_leftovers "--plan and --join"
+# Pieces of another capture are refused, and --cleanup removes them.
+"$PROGRAM" "${OPTS[@]}" --capture other --segments 3 --segment 0 2>/dev/null || fail "segment 0"
+"$SCRIPT" --segments 3 --program "$PROGRAM" other "${OPTS[@]/99/98}" 2>err.txt && fail "pieces of another seed were used"
+grep -q "^ostravelle: .*other.pieces holds the pieces of another capture ('seed 99' where this run has 'seed 98')" err.txt ||
+  { cat err.txt; fail "other pieces: not named"; }
+"$SCRIPT" --cleanup --segments 3 --program "$PROGRAM" other "${OPTS[@]}" 2>/dev/null || fail "--cleanup"
+[ -e other.pieces ] && fail "--cleanup left the pieces"
 
 # A stop mid-run, as kill and as Ctrl-C would send it.
 for row in "TERM 143" "INT 130"; do
@@ -82,22 +82,36 @@ for row in "TERM 143" "INT 130"; do
   stop_mid_run "$sig" "$status" 2 long.mp4 -- "$SCRIPT" --segments 2 --program "$PROGRAM" long.mp4 \
     --size 160x120 --fps 30 --seed 5
 done
+rm -rf long.mp4.pieces
 
-# Tools missing here are named before anything starts.
-while IFS='|' read -r hide out extra expect; do
-  rm -rf bin
-  mkdir bin
-  ln -s /usr/bin/* bin/
-  for tool in $hide; do rm "bin/$tool"; done
-  # shellcheck disable=SC2086
-  PATH="$WORK_DIR/bin" "$SCRIPT" $extra --program "$PROGRAM" "$out" "${OPTS[@]}" 2>err.txt &&
-    fail "without $hide: the capture ran"
-  grep -q "^capture-parallel: $expect" err.txt || { cat err.txt; fail "without $hide: no line says so"; }
-  [ -e "$out" ] && fail "without $hide: an output appeared"
-  no_leftovers "without $hide"
-done <<'EOF'
-parallel|a||GNU parallel is missing
-ffmpeg ffprobe|b.mp4||ffmpeg is missing
-rsync|c|--sshlogin nobody@127.0.0.1|rsync is missing
-EOF
+# A segment stopped while it renders: no piece under its name, nothing half
+# made left, and a line that says how far it got.
+"$PROGRAM" --size 160x120 --fps 30 --seed 5 --capture cut.mp4 --segments 2 --segment 1 2>err.txt &
+CUT=$!
+# Once ffmpeg has started on the piece (after the replay to the segment's start).
+for i in $(seq 1 600); do [ -n "$(find cut.mp4.pieces -name '.piece_0001.*' -size +0 2>/dev/null)" ] && break; sleep 0.1; done
+sleep 0.5
+kill -TERM "$CUT"
+wait "$CUT" && fail "a stopped segment passed"
+grep -q '^ostravelle: segment 1 (frames 3480-6990) failed: the piece holds [0-9]* of 3511 frames$' err.txt ||
+  { cat err.txt; fail "a stopped segment: no line says how far it got"; }
+[ -z "$(ls -A cut.mp4.pieces | grep -vx segments)" ] || fail "a stopped segment left $(ls -A cut.mp4.pieces)"
+rm -rf cut.mp4.pieces
+
+# A capture killed outright leaves no sound file.
+mkdir tmp
+TMPDIR="$WORK_DIR/tmp" "$PROGRAM" --size 160x120 --fps 30 --seed 5 --capture killed.mp4 2>/dev/null &
+KILLED=$!
+for i in $(seq 1 100); do [ -s killed.mp4 ] && break; sleep 0.1; done
+kill -KILL "$KILLED"
+wait "$KILLED" 2>/dev/null
+[ -z "$(ls -A tmp)" ] || fail "a killed capture left $(ls -A tmp)"
+
+# No GNU parallel here: one line says so before anything starts.
+mkdir bin
+ln -s /usr/bin/* bin/
+rm bin/parallel
+PATH="$WORK_DIR/bin" "$SCRIPT" --program "$PROGRAM" a "${OPTS[@]}" 2>err.txt && fail "ran without parallel"
+grep -qx "capture-parallel: GNU parallel is missing (Debian package 'parallel')" err.txt ||
+  { cat err.txt; fail "no parallel: no line says so"; }
 echo "ok"

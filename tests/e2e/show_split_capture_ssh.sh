@@ -1,11 +1,13 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Split capture over real ssh connections on 127.0.0.1, to an sshd that sees
-# the same disk as this machine: frames (into a folder with quotes, $ and
-# backticks in its name) and video equal one run; a machine without rsync
-# stops everything before it renders; a host that accepts and never answers
-# is dropped and the others finish; SIGTERM mid-run stops every job here and
-# there and leaves nothing behind.
+# the same disk as this machine, named in the forms GNU parallel accepts: a
+# login with its own ssh command and a slot count, a plain "ssh -p PORT
+# HOST" command, and an --sshloginfile. Frames (into a folder with quotes, $
+# and backticks in its name) equal one run and both machines render; a video
+# from the other machine decodes to one run's pictures and sound; a host that
+# accepts and never answers is left out and the others finish; SIGTERM
+# mid-run stops every job here and there.
 HERE=$(readlink -f "$(dirname "$0")")
 source "$HERE/show_common.inc"
 source "$HERE/split_capture.inc"
@@ -13,53 +15,54 @@ SCRIPT=$(readlink -f "$HERE/../../scripts/capture-parallel.sh")
 setup_show_dir "$1" "$2"
 source "$HERE/split_capture_ssh.inc"
 export SDL_VIDEODRIVER=offscreen
+SSH="$SSH -o ConnectTimeout=3"
+# Jobs that come over ssh know it by SSH_CONNECTION; those here must not.
+unset SSH_CONNECTION
 
 OPTS=(--size 160x120 --fps 10 --seed 5 --start-at 21000 --stop-at 24000)
-split() { "$SCRIPT" --ssh "$SSH" --connect-timeout 3 --program "$PROGRAM" "$@" 2>err.txt; }
+split() { "$SCRIPT" --program "$PROGRAM" "$@" 2>err.txt; }
 "$PROGRAM" "${OPTS[@]}" --capture one 2>/dev/null || fail "single run"
 [ "$(ls one | wc -l)" = 31 ] || fail "single run: $(ls one | wc -l) frames"
 
 start_sshd alpha
+PORT=$(awk '$1 == "Host" && $2 == "alpha" { getline; print $2; exit }' "$SSH_DIR/config")
 
-# Frames, one job on alpha and one here: both render, the folder equals one run.
+# Frames from an sshlogin file: one slot on alpha, one here; a program that
+# notes where each segment rendered.
+cat >where <<END
+#!/bin/sh
+w=here
+[ -z "\$SSH_CONNECTION" ] || w=alpha
+case " \$* " in *" --segment "*) echo "\$w" >>"$WORK_DIR/where.log" ;; esac
+exec "$PROGRAM" "\$@"
+END
+chmod +x where
 ODD="$WORK_DIR/odd 'q' \$x \`b\`"
 mkdir "$ODD"
-split --segments 2 --sshlogin 1/alpha,1/: "$ODD/frames" "${OPTS[@]}" || { cat err.txt; fail "frames over alpha and here"; }
+printf '# the farm\n1/%s alpha\n\n1/:\n' "$SSH" >logins
+"$SCRIPT" --program "$WORK_DIR/where" --segments 2 --sshloginfile logins "$ODD/frames" "${OPTS[@]}" 2>err.txt ||
+  { cat err.txt; fail "frames over alpha and here"; }
 diff -r one "$ODD/frames" >/dev/null || fail "frames over alpha: $(diff -rq one "$ODD/frames" | head -n 3)"
-grep -q 'done on alpha' err.txt && grep -q 'done on this machine' err.txt ||
-  { cat err.txt; fail "frames: not both machines rendered"; }
+[ "$(sort where.log | tr '\n' ' ')" = "alpha here " ] || fail "frames: rendered on $(sort where.log | tr '\n' ' ')"
 no_leftovers "frames over alpha"
 
-# Video from alpha alone.
-split --segments 2 --sshlogin 2/alpha video.mp4 "${OPTS[@]}" || { cat err.txt; fail "video over alpha"; }
-check_video video.mp4 31 0.1 "video over alpha"
+# A video from alpha alone, named as a plain ssh command with a port.
+VOPTS=(--size 160x120 --fps 10 --seed 5 --start-at 21000 --stop-at 25000)
+"$PROGRAM" "${VOPTS[@]}" --capture one.mp4 2>/dev/null || fail "single video"
+split --segments 2 -S "2/$SSH -p $PORT 127.0.0.1" video.mp4 "${VOPTS[@]}" || { cat err.txt; fail "video over alpha"; }
+same_video one.mp4 video.mp4 "video over alpha"
 no_leftovers "video over alpha"
 
-# A machine whose PATH has everything but rsync: one line says so, and
-# nothing renders anywhere.
-mkdir "$SSH_DIR/bin"
-ln -s /usr/bin/* "$SSH_DIR/bin/"
-rm "$SSH_DIR/bin/rsync"
-printf '#!/bin/sh\nPATH=%s\nexport PATH\nexec /bin/sh -c "$SSH_ORIGINAL_COMMAND"\n' "$SSH_DIR/bin" >"$SSH_DIR/no-rsync"
-chmod +x "$SSH_DIR/no-rsync"
-start_sshd norsync -- "ForceCommand $SSH_DIR/no-rsync"
-split --sshlogin norsync,: nothing "${OPTS[@]}" && fail "a machine without rsync was used"
-grep -qx 'capture-parallel: norsync: rsync is missing' err.txt || { cat err.txt; fail "no rsync: no line says so"; }
-grep -q 'done on' err.txt && fail "no rsync: segments rendered before the check"
-[ -e nothing ] && fail "no rsync: an output appeared"
-no_leftovers "no rsync"
-
-# A host that accepts and never answers is dropped within the connection
-# limit; alpha renders everything.
+# A host that accepts and never answers is left out; alpha renders all.
 start_silent silent
 START=$SECONDS
-split --segments 2 --sshlogin 1/silent,2/alpha rescued "${OPTS[@]}" || { cat err.txt; fail "with a silent host"; }
-grep -q '^capture-parallel: silent does not answer' err.txt || { cat err.txt; fail "silent host: not reported"; }
+split --segments 2 -S "1/$SSH silent" -S "2/$SSH alpha" rescued "${OPTS[@]}" || { cat err.txt; fail "with a silent host"; }
+grep -q '^capture-parallel: .* silent does not answer: left out$' err.txt || { cat err.txt; fail "silent host: not reported"; }
 diff -r one rescued >/dev/null || fail "silent host: the folder differs from one run"
 [ $((SECONDS - START)) -lt 60 ] || fail "silent host: took $((SECONDS - START)) s"
 no_leftovers "silent host"
 
 # SIGTERM while both machines render a long video.
-stop_mid_run TERM 143 2 long.mp4 -- "$SCRIPT" --ssh "$SSH" --connect-timeout 3 --program "$PROGRAM" \
-  --segments 2 --sshlogin 1/alpha,1/: long.mp4 --size 160x120 --fps 30 --seed 5
+stop_mid_run TERM 143 2 long.mp4 -- "$SCRIPT" --program "$PROGRAM" --segments 2 -S "1/$SSH alpha,1/:" long.mp4 \
+  --size 160x120 --fps 30 --seed 5
 echo "ok"

@@ -192,6 +192,15 @@ TEST(ShellOptions, BadCommandLinesNameTheProblem)
         {{"--timedemo", "--preset", "fast"}, "--preset needs --capture"},
         {{"--capture", "a.mp4", "--crf", "52"}, "bad crf '52'"},
         {{"--capture", "a.mp4", "--preset", "placebo"}, "unknown preset 'placebo'"},
+        {{"--capture", "a.mp4", "--seed", "1", "--segments", "0", "--plan"}, "bad segment count '0'"},
+        {{"--capture", "a.mp4", "--seed", "1", "--segments", "3"}, "one of --segment I, --plan and --join"},
+        {{"--capture", "a.mp4", "--seed", "1", "--segments", "3", "--plan", "--join"}, "one of --segment I"},
+        {{"--capture", "a.mp4", "--seed", "1", "--segments", "3", "--segment", "3"}, "--segment 3 is not one of 0 to 2"},
+        {{"--capture", "a.mp4", "--seed", "1", "--segments", "3", "--segment", "-1"}, "bad segment '-1'"},
+        {{"--capture", "a.mp4", "--segments", "3", "--segment", "1"}, "--segments needs --seed N"},
+        {{"--timedemo", "--seed", "1", "--segments", "3", "--plan"}, "--segments needs --capture PATH"},
+        {{"--capture", "a.mp4", "--seed", "1", "--join"}, "--join needs --segments N"},
+        {{"--capture", "a.mp4", "--seed", "1", "--segment", "2"}, "--segment needs --segments N"},
     };
     for (const Case& c : cases) {
         std::string line;
@@ -202,6 +211,25 @@ TEST(ShellOptions, BadCommandLinesNameTheProblem)
         EXPECT_NE(p.error.find(c.errorPart), std::string::npos) << line << "-> " << p.error;
         EXPECT_EQ(p.error.find('\n'), std::string::npos) << line;
     }
+}
+
+TEST(ShellOptions, SplitCapture)
+{
+    Parsed segment = parse({"--capture", "a.mp4", "--seed", "7", "--segments", "4", "--segment", "3", "--fps", "30"});
+    ASSERT_EQ(segment.result, OptionsResult::Run) << segment.error;
+    EXPECT_EQ(segment.options.segments, 4);
+    EXPECT_EQ(segment.options.segment, 3);
+    EXPECT_FALSE(segment.options.plan || segment.options.join);
+
+    Parsed join = parse({"--join", "--segments", "2", "--capture", "frames", "--seed", "0"});
+    ASSERT_EQ(join.result, OptionsResult::Run) << join.error;
+    EXPECT_TRUE(join.options.join);
+    EXPECT_EQ(join.options.segment, -1);
+
+    Parsed whole = parse({"--capture", "a.mp4"});
+    EXPECT_EQ(whole.options.segments, 0);
+    EXPECT_EQ(whole.options.segment, -1);
+    EXPECT_FALSE(whole.options.plan || whole.options.join);
 }
 
 TEST(ShellOptions, VideoCaptureIsRecognisedByItsExtension)
