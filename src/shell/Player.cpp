@@ -32,6 +32,13 @@ int64_t nowMs()
         .count();
 }
 
+int64_t nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 int nextPowerOfTwo(int n)
 {
     int p = 1;
@@ -267,6 +274,18 @@ void formatPlayerTime(int positionMs, int lengthMs, char* text, int size)
     std::snprintf(text, static_cast<size_t>(size), "%d:%02d / %d:%02d", at / 60, at % 60, length / 60, length % 60);
 }
 
+int64_t nextDisplayLeadUs(int64_t meanUs, int64_t frameUs)
+{
+    // A frame longer than this is a stall (a seek's replay, a swapped-out
+    // process), not the way frames reach the screen.
+    const int64_t kLongestUs = 100000;
+    if (frameUs < 0)
+        frameUs = 0;
+    if (frameUs > kLongestUs)
+        frameUs = kLongestUs;
+    return meanUs + (frameUs - meanUs) / 16;
+}
+
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window))
 {
     *player = Player();
@@ -303,12 +322,18 @@ void runPlayerPass(GlWindow* window, Player* player)
         return;
     }
     beginPictureFrame(window);
+    const int64_t readUs = nowUs();
     updateFrame();
     const int key = window->m_quitPosted ? KEY_NONE : readPlayerKey(player);
     renderFrame();
     if (g_pShowStart)
         g_pShowStart->noteFrame(g_timelineMs);
     present(window, player, key == KEY_PAUSE || overlayShown(player));
+    // The swap has handed the frame over: from now on the music time of the
+    // next frame is read this far before it will be seen.
+    player->m_displayLeadUs = nextDisplayLeadUs(player->m_displayLeadUs, nowUs() - readUs);
+    if (g_pSound)
+        g_pSound->m_displayLeadMs = static_cast<int>((player->m_displayLeadUs + 500) / 1000);
     if (key != KEY_NONE && !window->m_quitPosted)
         act(window, player, key);
 }

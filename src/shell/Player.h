@@ -30,7 +30,15 @@ struct Player {
     int m_heldHeight;
     bool m_held;
     void (*m_pumpEvents)(GlWindow* window);  // for the replay of a seek
+    // How long a frame takes from reading the music clock to being shown, a
+    // running mean in microseconds; the clock shows each frame this far ahead.
+    int64_t m_displayLeadUs;
 };
+
+// The running mean of a frame's time to the screen after one more frame took
+// `frameUs`: it follows a change within a few dozen frames, and one stalled
+// frame moves it only a little.
+int64_t nextDisplayLeadUs(int64_t meanUs, int64_t frameUs);
 
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window));
 // Once the loop begins (after the start-up and its replay): keys pressed
