@@ -63,6 +63,9 @@ struct plat::AudioOut {
     int64_t pending = 0;             // decoded frames not yet written (server)
     int16_t chunk[kServerChunk * 2];
     std::atomic<int> lastMs{0};      // the last position answered
+    ServerClock heard;               // under the mainloop lock
+    pa_operation* report = nullptr;  // the timing request on its way; under the mainloop lock
+    int64_t reportAskedNs = 0;       // under fillLock
 };
 
 namespace {
@@ -122,6 +125,36 @@ bool fillRing(plat::AudioOut* out, int64_t limit)
     return got == count;
 }
 
+// The server's answer to a timing request: how much of the stream has been
+// played by now. On the mainloop's thread (the lock is held).
+void onTimingReport(pa_stream* stream, int success, void* user)
+{
+    plat::AudioOut* out = static_cast<plat::AudioOut*>(user);
+    const pa_timing_info* info = success ? pa_stream_get_timing_info(stream) : nullptr;
+    if (info && !info->read_index_corrupt) {
+        const int64_t sinkFrames = static_cast<int64_t>(info->sink_usec) * out->rate / 1000000;
+        out->heard.onReport(info->read_index / 4 - sinkFrames, info->playing != 0, plat::monotonicNs());
+    }
+}
+
+// Asks the server where playback stands, every 20 ms while a stream plays;
+// under fillLock.
+void askTiming(plat::AudioOut* out)
+{
+    const int64_t now = plat::monotonicNs();
+    if (now - out->reportAskedNs < 20000000)
+        return;
+    out->reportAskedNs = now;
+    pa_threaded_mainloop_lock(s_pulse.loop);
+    if (out->report && pa_operation_get_state(out->report) != PA_OPERATION_RUNNING) {
+        pa_operation_unref(out->report);
+        out->report = nullptr;
+    }
+    if (!out->report && out->stream && pa_stream_get_state(out->stream) == PA_STREAM_READY)
+        out->report = pa_stream_update_timing_info(out->stream, onTimingReport, out);
+    pa_threaded_mainloop_unlock(s_pulse.loop);
+}
+
 // Hands decoded frames to the server stream as far as it has room; under
 // fillLock. After the track the server gets silence, and the position runs
 // on with it. False when nothing could be written.
@@ -158,6 +191,8 @@ void runFiller(plat::AudioOut* out)
         if (out->server) {
             // The server has no callback into this thread: its room is
             // looked at every few milliseconds, far within its queue.
+            if (out->stream)
+                askTiming(out);
             if (!out->stream || !feedServer(out))
                 out->wake.wait_for(lock, std::chrono::milliseconds(4));
             continue;
@@ -266,8 +301,10 @@ bool openServerStream(plat::AudioOut* out)
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
-    const pa_stream_flags_t flags =
-        static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    // Timing is asked for by the filling thread, often: the library's own
+    // interpolation drifts by several percent between its sparse updates
+    // against PipeWire's PulseAudio service.
+    const pa_stream_flags_t flags = PA_STREAM_NOFLAGS;
     if (pa_stream_connect_playback(out->stream, nullptr, &attr, flags, nullptr, nullptr) >= 0) {
         for (;;) {
             pa_stream_state_t state = pa_stream_get_state(out->stream);
@@ -285,6 +322,12 @@ bool openServerStream(plat::AudioOut* out)
 // Drops the stream and whatever it still had queued; under the mainloop lock.
 void closeServerStream(plat::AudioOut* out)
 {
+    if (out->report) {
+        pa_operation_cancel(out->report);
+        pa_operation_unref(out->report);
+        out->report = nullptr;
+    }
+    out->heard.reset(out->rate);
     if (!out->stream)
         return;
     pa_stream_set_state_callback(out->stream, nullptr, nullptr);
@@ -301,12 +344,12 @@ int serverPositionMs(plat::AudioOut* out)
     if (s_pulse.lost.load())
         return last;
     pa_threaded_mainloop_lock(s_pulse.loop);
-    pa_usec_t played = 0;
-    const bool known = out->stream && !out->streamFailed && pa_stream_get_time(out->stream, &played) == 0;
+    const bool known = out->stream && !out->streamFailed;
+    const int64_t frames = known ? out->heard.heardFrames(plat::monotonicNs()) : 0;
     pa_threaded_mainloop_unlock(s_pulse.loop);
     if (!known)
         return last;
-    int64_t ms = out->startMs + static_cast<int64_t>(played / 1000);
+    int64_t ms = out->startMs + frames * 1000 / out->rate;
     if (ms > last) {
         last = static_cast<int>(ms);
         out->lastMs.store(last);
@@ -429,6 +472,7 @@ void startServerOut(AudioOut* out, int startMs, int64_t frame)
         out->pending = 0;
         out->startMs = startMs;
         out->lastMs.store(startMs);
+        out->reportAskedNs = 0;
         if (out->source)
             plat::seekMp3Stream(out->source, frame);
         pa_threaded_mainloop_lock(s_pulse.loop);

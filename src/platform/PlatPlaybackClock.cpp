@@ -63,6 +63,52 @@ int PlaybackClock::positionMs(int64_t nowNs)
     return m_lastMs;
 }
 
+ServerClock::ServerClock() : m_rate(44100), m_playing(false), m_heldFrames(0), m_base(), m_count(0), m_next(0)
+{
+}
+
+void ServerClock::reset(int rate)
+{
+    *this = ServerClock();
+    m_rate = rate > 0 ? rate : 44100;
+}
+
+namespace {
+int64_t framesAt(int64_t ns, int rate)
+{
+    // Whole seconds apart, so that the product stays far inside 64 bits.
+    return ns / 1000000000 * rate + ns % 1000000000 * rate / 1000000000;
+}
+}
+
+void ServerClock::onReport(int64_t playedFrames, bool playing, int64_t nowNs)
+{
+    if (!playing) {
+        m_playing = false;
+        m_heldFrames = playedFrames;
+        m_count = 0;
+        m_next = 0;
+        return;
+    }
+    m_playing = true;
+    m_base[m_next] = playedFrames - framesAt(nowNs, m_rate);
+    m_next = (m_next + 1) % kReports;
+    if (m_count < kReports)
+        ++m_count;
+}
+
+int64_t ServerClock::heardFrames(int64_t nowNs) const
+{
+    if (!m_playing || m_count == 0)
+        return m_heldFrames;
+    int64_t best = m_base[0];
+    for (int i = 1; i < m_count; ++i)
+        if (m_base[i] > best)
+            best = m_base[i];
+    const int64_t frames = best + framesAt(nowNs, m_rate);
+    return frames > 0 ? frames : 0;
+}
+
 int64_t monotonicNs()
 {
     struct timespec now;

@@ -44,6 +44,31 @@ public:
     int m_lastMs;            // last answer, so the position never goes back
 };
 
+// The heard position of a sound-server stream, from the server's reports of
+// how much of it has been played (read position less the sink's latency).
+// Reports come in steps of the server's processing period and arrive late by
+// scheduling, so each one is a lower bound of the true line `played = c +
+// elapsed time x rate`; the clock takes the highest c of the recent reports
+// (about half a second of them) and runs on at the stream's rate between
+// them. A report while the server holds playback (at the start, after an
+// underrun) stops the clock at that point until playback runs again.
+class ServerClock {
+public:
+    ServerClock();
+    void reset(int rate);
+    void onReport(int64_t playedFrames, bool playing, int64_t nowNs);
+    // Frames of the stream heard at nowNs; 0 before the first report.
+    int64_t heardFrames(int64_t nowNs) const;
+
+    static const int kReports = 24;
+    int m_rate;
+    bool m_playing;
+    int64_t m_heldFrames;      // while not playing: where it stopped
+    int64_t m_base[kReports];  // c of the recent reports: played - elapsed x rate
+    int m_count;
+    int m_next;
+};
+
 // Nanoseconds of the system's monotonic clock.
 int64_t monotonicNs();
 

@@ -7,6 +7,7 @@
 #include "services/CiDirectInput.h"
 #include "services/CiLog.h"
 #include "services/CiSound.h"
+#include "services/CiTimer.h"
 #include "show/CiShowStart.h"
 #include "show/Demo.h"
 #include "show/DemoTimeline.h"
@@ -187,6 +188,29 @@ void drawOverlay(const GlWindow* window, int position)
     }
 }
 
+void drawTimeMarker(const GlWindow* window, int musicMs)
+{
+    const uint32_t value = musicMs < 0 ? 0u : static_cast<uint32_t>(musicMs);
+    const float cell = static_cast<float>(TIME_MARKER_CELL);
+    const float top = static_cast<float>(window->m_height);
+    beginLayer(window);
+    glBegin(GL_QUADS);
+    for (int row = 1; row <= 2; ++row) {
+        for (int bit = 0; bit < TIME_MARKER_BITS; ++bit) {
+            const float level = (value >> (TIME_MARKER_BITS - 1 - bit)) & 1u ? 1.0f : 0.0f;
+            const float x = bit * cell;
+            const float y = top - row * cell;
+            glColor3f(level, level, level);
+            glVertex2f(x, y);
+            glVertex2f(x + cell, y);
+            glVertex2f(x + cell, y + cell);
+            glVertex2f(x, y + cell);
+        }
+    }
+    glEnd();
+    endLayer();
+}
+
 // Shows the frame in the back buffer, with the bar when it is due; the back
 // buffer is then the clean picture again, for a screenshot.
 void present(GlWindow* window, Player* player, bool overlay)
@@ -195,6 +219,8 @@ void present(GlWindow* window, Player* player, bool overlay)
         holdPicture(window, player);
         drawOverlay(window, player->m_paused ? positionMs() : g_timelineMs);
     }
+    if (player->m_timeMarker && g_pTimer)
+        drawTimeMarker(window, static_cast<int>(g_pTimer->m_now));
     plat::swapWindow(window->m_hWnd);
     if (overlay)
         drawHeldPicture(window, player);
@@ -286,10 +312,11 @@ int64_t nextDisplayLeadUs(int64_t meanUs, int64_t frameUs)
     return meanUs + (frameUs - meanUs) / 16;
 }
 
-void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window))
+void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker)
 {
     *player = Player();
     player->m_pumpEvents = pumpEvents;
+    player->m_timeMarker = timeMarker;
 }
 
 void beginPlayerLoop(Player* player)

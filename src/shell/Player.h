@@ -33,6 +33,9 @@ struct Player {
     // How long a frame takes from reading the music clock to being shown, a
     // running mean in microseconds; the clock shows each frame this far ahead.
     int64_t m_displayLeadUs;
+    // For measuring: every frame carries its music time as a code of black
+    // and white cells in the picture's top left corner (see drawTimeMarker).
+    bool m_timeMarker;
 };
 
 // The running mean of a frame's time to the screen after one more frame took
@@ -40,7 +43,7 @@ struct Player {
 // frame moves it only a little.
 int64_t nextDisplayLeadUs(int64_t meanUs, int64_t frameUs);
 
-void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window));
+void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker);
 // Once the loop begins (after the start-up and its replay): keys pressed
 // before have no effect.
 void beginPlayerLoop(Player* player);
@@ -53,6 +56,13 @@ void releasePlayer(Player* player);
 void runPlayerPass(GlWindow* window, Player* player);
 // The window was exposed or resized: a paused show draws its held picture again.
 void redrawPlayer(GlWindow* window, Player* player);
+
+// The time marker: TIME_MARKER_BITS cells of TIME_MARKER_CELL pixels, most
+// significant bit at the left, white for 1, in two rows that hold the same
+// value (a reader takes a value only when both rows agree), along the top
+// edge of the picture. It holds the music time in ms the frame was drawn for.
+const int TIME_MARKER_BITS = 24;
+const int TIME_MARKER_CELL = 8;
 
 // "m:ss / m:ss" for a position and the show's length.
 void formatPlayerTime(int positionMs, int lengthMs, char* text, int size);
