@@ -137,12 +137,13 @@ void onTimingReport(pa_stream* stream, int success, void* user)
     }
 }
 
-// Asks the server where playback stands, every 20 ms while a stream plays;
-// under fillLock.
+// Asks the server where playback stands, every 5 ms while a stream plays
+// (the reports come in steps of the server's period: the more often, the
+// closer one follows a step); under fillLock.
 void askTiming(plat::AudioOut* out)
 {
     const int64_t now = plat::monotonicNs();
-    if (now - out->reportAskedNs < 20000000)
+    if (now - out->reportAskedNs < 5000000)
         return;
     out->reportAskedNs = now;
     pa_threaded_mainloop_lock(s_pulse.loop);

@@ -49,7 +49,8 @@ public:
 // Reports come in steps of the server's processing period and arrive late by
 // scheduling, so each one is a lower bound of the true line `played = c +
 // elapsed time x rate`; the clock takes the highest c of the recent reports
-// (about half a second of them) and runs on at the stream's rate between
+// (the last 48 of them: a quarter second
+// at the 5 ms the audio thread asks, longer than PipeWire's usual periods) and runs on at the stream's rate between
 // them. A report while the server holds playback (at the start, after an
 // underrun) stops the clock at that point until playback runs again.
 class ServerClock {
@@ -60,7 +61,7 @@ public:
     // Frames of the stream heard at nowNs; 0 before the first report.
     int64_t heardFrames(int64_t nowNs) const;
 
-    static const int kReports = 24;
+    static const int kReports = 48;
     int m_rate;
     bool m_playing;
     int64_t m_heldFrames;      // while not playing: where it stopped

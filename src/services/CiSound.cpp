@@ -187,9 +187,10 @@ void CiSound::checkDeviceLost()
     if (!hasDevice() || !plat::audioOutLost(m_pOut))
         return;
     const int musicMs = plat::audioPositionMs(m_pOut);
+    const int showMs = pictureMs(musicMs + m_displayLeadMs);
     m_deviceLost = true;
     ciLogLine(m_pLog, "%s the sound device was lost at %d.%03d s: the show plays on silently", m_tag,
-              musicMs / 1000, musicMs % 1000);
+              showMs / 1000, showMs % 1000);
     std::fprintf(stderr, "ostravelle: the sound device was lost: the show plays on silently\n");
     // On from the picture's time, so that the show neither jumps nor waits.
     if (m_playing && !m_paused) {
