@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -34,6 +35,8 @@ struct PulseLink {
     std::atomic<bool> lost{false};  // the server went away
 };
 PulseLink s_pulse;
+// No server: the program plays to ALSA's default device itself.
+bool s_alsa = false;
 }
 
 // The ring is one producer (the filling thread, or the caller of
@@ -63,7 +66,14 @@ struct plat::AudioOut {
     int64_t pending = 0;             // decoded frames not yet written (server)
     int16_t chunk[kServerChunk * 2];
     std::atomic<int> lastMs{0};      // the last position answered
-    ServerClock heard;               // under the mainloop lock
+    ServerClock heard;               // under the mainloop lock (or pcmLock)
+    // Straight to ALSA: the device's delay gives the position. The pcm is
+    // used under pcmLock, by the filling thread and the position reads.
+    snd_pcm_t* pcm = nullptr;
+    std::mutex pcmLock;
+    bool pcmPlaying = false;         // under fillLock and pcmLock
+    int64_t pcmWritten = 0;          // under pcmLock
+    std::atomic<bool> pcmLost{false};
     pa_operation* report = nullptr;  // the timing request on its way; under the mainloop lock
     int64_t reportAskedNs = 0;       // under fillLock
 };
@@ -159,7 +169,7 @@ void askTiming(plat::AudioOut* out)
 // Hands decoded frames to the server stream as far as it has room; under
 // fillLock. After the track the server gets silence, and the position runs
 // on with it. False when nothing could be written.
-bool feedServer(plat::AudioOut* out)
+void decodePending(plat::AudioOut* out)
 {
     if (out->pending == 0) {
         int64_t got = readSource(out, out->chunk, kServerChunk);
@@ -167,6 +177,11 @@ bool feedServer(plat::AudioOut* out)
             std::memset(out->chunk + got * 2, 0, static_cast<size_t>(kServerChunk - got) * 4);
         out->pending = kServerChunk;
     }
+}
+
+bool feedServer(plat::AudioOut* out)
+{
+    decodePending(out);
     bool wrote = false;
     pa_threaded_mainloop_lock(s_pulse.loop);
     if (out->stream && pa_stream_get_state(out->stream) == PA_STREAM_READY) {
@@ -185,6 +200,88 @@ bool feedServer(plat::AudioOut* out)
     return wrote;
 }
 
+
+// ALSA's default device (PipeWire's or PulseAudio's ALSA plugin, or a card),
+// at `rate`, with about kServerQueueMs of buffer.
+bool openAlsaDevice(plat::AudioOut* out)
+{
+    if (snd_pcm_open(&out->pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        out->pcm = nullptr;
+        return false;
+    }
+    if (snd_pcm_set_params(out->pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
+                           static_cast<unsigned>(out->rate), 1, kServerQueueMs * 1000) < 0) {
+        snd_pcm_close(out->pcm);
+        out->pcm = nullptr;
+        return false;
+    }
+    return true;
+}
+
+// Under pcmLock: what the device has played, from what was written less its
+// delay; an underrun has played everything written.
+void noteAlsaPosition(plat::AudioOut* out)
+{
+    snd_pcm_sframes_t delay = 0;
+    const snd_pcm_state_t state = snd_pcm_state(out->pcm);
+    if (state == SND_PCM_STATE_RUNNING && snd_pcm_delay(out->pcm, &delay) == 0) {
+        int64_t played = out->pcmWritten - delay;
+        out->heard.onReport(played > 0 ? played : 0, true, plat::monotonicNs());
+    } else if (state == SND_PCM_STATE_XRUN) {
+        out->heard.onReport(out->pcmWritten, false, plat::monotonicNs());
+    } else if (state == SND_PCM_STATE_PREPARED) {
+        out->heard.onReport(0, false, plat::monotonicNs());
+    }
+}
+
+// Under pcmLock: an error of the device; an underrun or a suspend is
+// recovered (the position then counts on from what was written), anything
+// else loses the device.
+void recoverAlsa(plat::AudioOut* out, int error)
+{
+    if (error == -EPIPE)
+        out->heard.onReport(out->pcmWritten, false, plat::monotonicNs());
+    if (snd_pcm_recover(out->pcm, error, 1) < 0)
+        out->pcmLost.store(true);
+}
+
+// Hands decoded frames to the device as far as it has room; under fillLock.
+bool feedAlsa(plat::AudioOut* out)
+{
+    decodePending(out);
+    std::lock_guard<std::mutex> lock(out->pcmLock);
+    if (!out->pcmPlaying || out->pcmLost.load())
+        return false;
+    snd_pcm_sframes_t room = snd_pcm_avail_update(out->pcm);
+    if (room < 0) {
+        recoverAlsa(out, static_cast<int>(room));
+        return false;
+    }
+    int64_t frames = room < out->pending ? room : out->pending;
+    if (frames <= 0)
+        return false;
+    const int16_t* from = out->chunk + (kServerChunk - out->pending) * 2;
+    snd_pcm_sframes_t wrote = snd_pcm_writei(out->pcm, from, static_cast<snd_pcm_uframes_t>(frames));
+    if (wrote < 0) {
+        recoverAlsa(out, static_cast<int>(wrote));
+        return false;
+    }
+    out->pending -= wrote;
+    out->pcmWritten += wrote;
+    return wrote > 0;
+}
+
+void askAlsaTiming(plat::AudioOut* out)
+{
+    const int64_t now = plat::monotonicNs();
+    if (now - out->reportAskedNs < 5000000)
+        return;
+    out->reportAskedNs = now;
+    std::lock_guard<std::mutex> lock(out->pcmLock);
+    if (out->pcmPlaying && !out->pcmLost.load())
+        noteAlsaPosition(out);
+}
+
 void runFiller(plat::AudioOut* out)
 {
     std::unique_lock<std::mutex> lock(out->fillLock);
@@ -195,6 +292,12 @@ void runFiller(plat::AudioOut* out)
             if (out->stream)
                 askTiming(out);
             if (!out->stream || !feedServer(out))
+                out->wake.wait_for(lock, std::chrono::milliseconds(4));
+            continue;
+        }
+        if (out->pcm) {
+            askAlsaTiming(out);
+            if (!feedAlsa(out))
                 out->wake.wait_for(lock, std::chrono::milliseconds(4));
             continue;
         }
@@ -376,6 +479,12 @@ bool serverNamed()
     const char* named = std::getenv("SDL_AUDIODRIVER");
     return named && *named;
 }
+
+bool wantsAlsa()
+{
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    return !named || !*named || std::strcmp(named, "alsa") == 0;
+}
 }
 
 bool startAudioDriver()
@@ -387,10 +496,17 @@ bool startAudioDriver()
         return true;
     if (wantsServer() && serverNamed())
         return false;
-    // No sound server: ALSA through SDL, which fails quietly without a sound
-    // card (through the handler); SDL would try sndio next, which prints its
-    // own failure. SDL_AUDIODRIVER in the environment still wins over this hint.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa");
+    if (wantsAlsa()) {
+        // No sound server: ALSA's default device, which fails quietly
+        // without a sound card (through the handler).
+        snd_pcm_t* probe = nullptr;
+        if (snd_pcm_open(&probe, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0)
+            return false;
+        snd_pcm_close(probe);
+        s_alsa = true;
+        return true;
+    }
+    // SDL's other drivers (dummy, disk) when SDL_AUDIODRIVER names them.
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
@@ -398,6 +514,8 @@ void stopAudioDriver()
 {
     if (s_pulse.loop)
         disconnectPulse();
+    else if (s_alsa)
+        s_alsa = false;
     else
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -411,6 +529,17 @@ AudioOut* openAudioOut(int rate, int bufferFrames)
         out->server = true;
         out->rate = rate;
         out->bufferFrames = bufferFrames;
+        out->filler = std::thread(runFiller, out);
+        return out;
+    }
+    if (s_alsa) {
+        AudioOut* out = new AudioOut();
+        out->rate = rate;
+        out->bufferFrames = bufferFrames;
+        if (!openAlsaDevice(out)) {
+            delete out;
+            return nullptr;
+        }
         out->filler = std::thread(runFiller, out);
         return out;
     }
@@ -448,7 +577,7 @@ bool setAudioSource(AudioOut* out, Mp3Stream* stream)
 {
     if (!out)
         return false;
-    if (!out->server)
+    if (out->device)
         SDL_PauseAudioDevice(out->device, 1);
     std::lock_guard<std::mutex> lock(out->fillLock);
     out->source = stream;
@@ -487,6 +616,56 @@ void startServerOut(AudioOut* out, int startMs, int64_t frame)
     }
     out->wake.notify_one();
 }
+
+void startAlsaOut(AudioOut* out, int startMs, int64_t frame)
+{
+    {
+        std::lock_guard<std::mutex> lock(out->fillLock);
+        {
+            std::lock_guard<std::mutex> pcm(out->pcmLock);
+            // Whatever the device still had queued goes.
+            snd_pcm_drop(out->pcm);
+            if (snd_pcm_prepare(out->pcm) < 0)
+                out->pcmLost.store(true);
+            out->pcmWritten = 0;
+            out->heard.reset(out->rate);
+            out->pcmPlaying = true;
+        }
+        out->earlyEndMs.store(-1);
+        out->sourceDone = false;
+        out->pending = 0;
+        out->startMs = startMs;
+        out->lastMs.store(startMs);
+        out->reportAskedNs = 0;
+        if (out->source)
+            plat::seekMp3Stream(out->source, frame);
+        // A full buffer starts the device: no gap at the start.
+        while (feedAlsa(out)) {
+        }
+    }
+    out->wake.notify_one();
+}
+
+// The heard position from the ALSA device's reports, as for the server.
+int alsaPositionMs(AudioOut* out)
+{
+    int last = out->lastMs.load();
+    if (out->pcmLost.load())
+        return last;
+    int64_t frames = 0;
+    {
+        std::lock_guard<std::mutex> lock(out->pcmLock);
+        if (!out->pcmPlaying)
+            return last;
+        frames = out->heard.heardFrames(monotonicNs());
+    }
+    int64_t ms = out->startMs + frames * 1000 / out->rate;
+    if (ms > last) {
+        last = static_cast<int>(ms);
+        out->lastMs.store(last);
+    }
+    return last;
+}
 }
 
 void startAudioOut(AudioOut* out, int startMs)
@@ -496,6 +675,10 @@ void startAudioOut(AudioOut* out, int startMs)
     int64_t frame = startMs > 0 ? static_cast<int64_t>(startMs) * out->rate / 1000 : 0;
     if (out->server) {
         startServerOut(out, startMs > 0 ? startMs : 0, frame);
+        return;
+    }
+    if (out->pcm) {
+        startAlsaOut(out, startMs > 0 ? startMs : 0, frame);
         return;
     }
     // Paused, the callback neither runs nor will run: the ring is the caller's.
@@ -536,6 +719,14 @@ int pauseAudioOut(AudioOut* out)
         out->lastMs.store(ms);
         return ms;
     }
+    if (out->pcm) {
+        std::lock_guard<std::mutex> lock(out->fillLock);
+        std::lock_guard<std::mutex> pcm(out->pcmLock);
+        snd_pcm_drop(out->pcm);
+        out->pcmPlaying = false;
+        out->lastMs.store(ms);
+        return ms;
+    }
     SDL_PauseAudioDevice(out->device, 1);
     return ms;
 }
@@ -546,6 +737,8 @@ int audioPositionMs(AudioOut* out)
         return 0;
     if (out->server)
         return serverPositionMs(out);
+    if (out->pcm)
+        return alsaPositionMs(out);
     SDL_LockAudioDevice(out->device);
     int ms = out->clock.positionMs(monotonicNs());
     SDL_UnlockAudioDevice(out->device);
@@ -554,6 +747,8 @@ int audioPositionMs(AudioOut* out)
 
 bool audioOutLost(AudioOut* out)
 {
+    if (out && out->pcm)
+        return out->pcmLost.load();
     if (!out || !out->server)
         return false;
     if (s_pulse.lost.load())
@@ -573,7 +768,7 @@ void closeAudioOut(AudioOut* out)
 {
     if (!out)
         return;
-    if (!out->server)
+    if (out->device)
         SDL_CloseAudioDevice(out->device);
     {
         std::lock_guard<std::mutex> lock(out->fillLock);
@@ -586,6 +781,8 @@ void closeAudioOut(AudioOut* out)
         closeServerStream(out);
         pa_threaded_mainloop_unlock(s_pulse.loop);
     }
+    if (out->pcm)
+        snd_pcm_close(out->pcm);
     delete out;
 }
 
