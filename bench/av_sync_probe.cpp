@@ -12,11 +12,14 @@
 // that moment (positive: the picture ahead of the sound).
 //
 //   av_sync_probe WINDOW_ID MONITOR_SOURCE TRACK.mp3 SECONDS [DUMP_FILE]
+//   av_sync_probe --last-sound MONITOR_SOURCE SECONDS
 //
 // Prints one line: "frames=N median_ms=M max_ms=X min_ms=Y" (signed
 // offsets; max/min are the extremes); DUMP_FILE gets "seconds offset_ms" per
 // frame, seconds counted from the probe's start. Exit status 1 when nothing
-// could be matched.
+// could be matched. With --last-sound it only records, and prints
+// "last_sound_ms=T": the wall-clock time (ms since the epoch) at which the
+// last sound of the recording was played, or "last_sound_ms=none".
 #include "platform/PlatMp3.h"
 
 #include <X11/Xlib.h>
@@ -29,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <time.h>
@@ -178,8 +182,45 @@ int64_t locate(const std::vector<float>& track, const std::vector<float>& rec, i
 }
 }
 
+// The wall-clock time of the last sample louder than a whisper.
+int lastSound(const char* source, double seconds)
+{
+    timespec wall;
+    clock_gettime(CLOCK_REALTIME, &wall);
+    const double wallMinusMonotonic =
+        (static_cast<double>(wall.tv_sec) * 1e9 + wall.tv_nsec) - static_cast<double>(nowNs());
+    Recording rec;
+    std::thread recorder(record, source, &rec);
+    timespec pause = {static_cast<time_t>(seconds), static_cast<long>((seconds - static_cast<long>(seconds)) * 1e9)};
+    nanosleep(&pause, nullptr);
+    rec.stop.store(true);
+    recorder.join();
+    if (!rec.ok || rec.zeroNs.empty())
+        return 1;
+    int64_t last = -1;
+    for (size_t i = 0; i < rec.mono.size(); ++i)
+        if (std::fabs(rec.mono[i]) > 300.0f)
+            last = static_cast<int64_t>(i);
+    if (last < 0) {
+        std::printf("last_sound_ms=none\n");
+        return 0;
+    }
+    // Dated by the reads of the last second around it, as the frames are.
+    const size_t read = static_cast<size_t>(last / kReadFrames);
+    std::vector<double> zeros;
+    for (size_t i = 0; i < rec.readNs.size(); ++i)
+        if (std::fabs(rec.readNs[i] - rec.readNs[std::min(read, rec.readNs.size() - 1)]) < 5e8)
+            zeros.push_back(rec.zeroNs[i]);
+    std::nth_element(zeros.begin(), zeros.begin() + zeros.size() / 2, zeros.end());
+    const double ns = zeros[zeros.size() / 2] + last * 1e9 / kRate + wallMinusMonotonic;
+    std::printf("last_sound_ms=%lld\n", static_cast<long long>(ns / 1e6));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::strcmp(argv[1], "--last-sound") == 0)
+        return lastSound(argv[2], std::atof(argv[3]));
     if (argc < 5 || argc > 6) {
         std::fprintf(stderr, "usage: av_sync_probe WINDOW_ID MONITOR_SOURCE TRACK.mp3 SECONDS [DUMP_FILE]\n");
         return 2;

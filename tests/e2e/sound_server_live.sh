@@ -1,12 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The sound server goes away while the show plays: in a private PipeWire
-# session (its PulseAudio service is the program's default path) the show
-# plays in a window under Xvfb; the test stops the whole session by its
-# process ids. Then the log and stderr each hold one line saying so, and the
-# show goes on from the same music position on the silent clock: a pause two
-# seconds later stands two seconds after the position where the sound stopped
-# (no jump back or forward, no hang), and Escape still ends it cleanly.
+# The sound server's part of the live show: in a private PipeWire session
+# (its PulseAudio service is the program's default path) the show plays in a
+# window under Xvfb. Space stops the sound at once: its stream leaves the
+# server, and the recorded monitor is silent from then on; Space brings it
+# back. Then the test stops the whole session by its process ids: the log
+# and stderr each hold one line saying so, and the show goes on from the same
+# music position on the silent clock: a pause two seconds later stands two
+# seconds after the position where the sound stopped (no jump back or
+# forward, no hang), and Escape still ends it cleanly.
 if [ -z "$INSIDE_XVFB" ]; then
     INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 1024x768x24" bash "$(readlink -f "$0")" \
         "$(readlink -f "$1")" "$(readlink -f "$2")"
@@ -34,7 +36,39 @@ PID=$!
 wait_log 'LOOP: +++ joining loop' 240 || fail "start-up did not reach the loop"
 log_has 'SOND: success to init sound system' || fail "the sound server was not used"
 sleep 2
-pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Ostravelle"' || fail "nothing plays on the server"
+playing() { pactl list sink-inputs 2>/dev/null | grep -q 'application.name = "Ostravelle"'; }
+playing || fail "nothing plays on the server"
+WID=$(xdotool search --name '^Ostravelle$' | head -n 1)
+xdotool windowfocus --sync "$WID" 2>/dev/null || true
+
+# Space pauses: what the server had queued is dropped, the sound stops at
+# once. The sink's monitor is recorded around the press, each sample dated
+# by the server's latency (bench/av_sync_probe --last-sound).
+PROBE=$BUILD_DIR/bench/av_sync_probe
+[ -x "$PROBE" ] || fail "no $PROBE (build the av_sync_probe target)"
+"$PROBE" --last-sound "$SOUND_SINK.monitor" 3 >last_sound.txt &
+REC=$!
+sleep 1
+xdotool keydown space
+sleep 0.1
+xdotool keyup space
+# The pause takes the stream off the server: when it is gone, so is the sound.
+for _ in $(seq 1 200); do playing || break; sleep 0.01; done
+GONE_AT=$(now_ms)
+playing && fail "the stream still plays while paused"
+wait "$REC" || fail "the monitor could not be recorded"
+wait_log 'LOOP: paused at' 20 || fail "Space did not pause"
+LAST=$(sed -n 's/^last_sound_ms=//p' last_sound.txt)
+[ -n "$LAST" ] && [ "$LAST" != none ] || fail "no sound recorded before the pause"
+TAIL=$((LAST - GONE_AT))
+echo "sound after the stream went: $TAIL ms"
+# The dating of the recording is good to a few tens of ms on a busy machine;
+# a queue played out (150 ms and more) is far outside.
+[ "$TAIL" -lt 60 ] || fail "the sound played on for $TAIL ms after the pause"
+xdotool keydown space; sleep 0.1; xdotool keyup space
+wait_log 'LOOP: resumed at' 20 || fail "Space did not resume"
+sleep 1
+playing || fail "the sound did not come back after the pause"
 
 STOPPING_AT=$(now_ms)
 stop_sound_server
@@ -42,13 +76,12 @@ STOPPED_AT=$(now_ms)
 wait_log 'SOND: the sound device was lost at' 20 || fail "no log line for the lost server"
 sleep 2
 kill -0 "$PID" 2>/dev/null || fail "the show ended when the server went away"
-WID=$(xdotool search --name '^Ostravelle$' | head -n 1)
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
 xdotool keydown space
 PRESSED_AT=$(now_ms)
 sleep 0.2
 xdotool keyup space
-wait_log 'LOOP: paused at' 20 || fail "Space did not pause after the loss"
+for _ in $(seq 1 80); do [ "$(grep -c 'LOOP: paused at' LogFile.txt)" = 2 ] && break; sleep 0.25; done
+[ "$(grep -c 'LOOP: paused at' LogFile.txt)" = 2 ] || fail "Space did not pause after the loss"
 
 # Where the sound stopped, and where the silent clock stood when Space came.
 LOST_MS=$(sed -n 's/.*SOND: the sound device was lost at \([0-9]*\)\.\([0-9]*\) s.*/\1\2/p' LogFile.txt)
