@@ -108,11 +108,13 @@ void CiSound::pause()
 {
     if (m_paused)
         return;
+    if (m_playing && !m_offline)
+        checkDeviceLost();
     if (m_offline)
         m_pausedMs = m_virtualTimeMs;
     else if (!m_playing)
         m_pausedMs = m_startMs;
-    else if (checkDeviceLost(), hasDevice())
+    else if (hasDevice())
         m_pausedMs = pictureMs(plat::pauseAudioOut(m_pOut) + m_displayLeadMs);
     else
         m_pausedMs = pictureMs(m_fallbackClock.positionMs(plat::monotonicNs()));
