@@ -68,13 +68,15 @@ measure() {
     echo "$path $condition: no window" >&2
   else
     sleep 1
+    local staller=""
     if [ "$condition" = stall ]; then
       (sleep $((SECONDS_EACH / 2)); kill -STOP "$PIPEWIRE_PID"; sleep 0.5; kill -CONT "$PIPEWIRE_PID") &
+      staller=$!
     fi
     line=$("$PROBE" "$window" "$SOUND_SINK.monitor" data/vigildnb.mp3 "$SECONDS_EACH" offsets.txt) ||
       line="no result"
-    if [ "$condition" = stall ]; then
-      wait
+    if [ -n "$staller" ]; then
+      wait "$staller"
       stall_line=" after_stall_ms=$(awk -v from=$((SECONDS_EACH / 2)).5 '$1 > from + 1.0 { a = $2 < 0 ? -$2 : $2; if (a > m) m = a } END { printf "%.1f", m }' offsets.txt)"
     fi
     [ -n "${AV_SYNC_KEEP:-}" ] && cp offsets.txt "$AV_SYNC_KEEP/$path-$condition.txt"

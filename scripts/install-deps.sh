@@ -26,7 +26,7 @@ PACKAGES=(
   openssl procps
   lintian appstream
   openssh-server rsync libsoxr-dev lame sox mpg123
-  libpulse-dev pipewire wireplumber pipewire-pulse pipewire-alsa pulseaudio-utils dbus
+  libpulse-dev libx11-dev pipewire wireplumber pipewire-pulse pipewire-alsa pulseaudio-utils dbus
   "$@"
 )
 

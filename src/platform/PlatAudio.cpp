@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <sys/time.h>
 
 namespace {
 // Frames decoded per turn of the filling thread.
@@ -142,8 +143,17 @@ void onTimingReport(pa_stream* stream, int success, void* user)
     plat::AudioOut* out = static_cast<plat::AudioOut*>(user);
     const pa_timing_info* info = success ? pa_stream_get_timing_info(stream) : nullptr;
     if (info && !info->read_index_corrupt) {
+        // The report stands for the moment the server wrote it (its wall
+        // clock time), not for when this thread got to it.
+        const int64_t now = plat::monotonicNs();
+        timeval wall;
+        gettimeofday(&wall, nullptr);
+        int64_t ageNs = (static_cast<int64_t>(wall.tv_sec) - info->timestamp.tv_sec) * 1000000000 +
+                        (static_cast<int64_t>(wall.tv_usec) - info->timestamp.tv_usec) * 1000;
+        if (ageNs < 0 || ageNs > 1000000000)
+            ageNs = 0;
         const int64_t sinkFrames = static_cast<int64_t>(info->sink_usec) * out->rate / 1000000;
-        out->heard.onReport(info->read_index / 4 - sinkFrames, info->playing != 0, plat::monotonicNs());
+        out->heard.onReport(info->read_index / 4 - sinkFrames, info->playing != 0, now - ageNs);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "shell/ShellWindow.h"
 #include "platform/PlatEvents.h"
+#include "platform/PlatPresent.h"
 #include "render/CiTextureFontGL.h"
 #include "services/CiDirectInput.h"
 #include "services/CiLog.h"
@@ -356,6 +357,7 @@ void runPlayerPass(GlWindow* window, Player* player)
     if (g_pShowStart)
         g_pShowStart->noteFrame(g_timelineMs);
     present(window, player, key == KEY_PAUSE || overlayShown(player));
+    plat::waitForDisplayServer(window->m_hWnd);
     // The swap has handed the frame over: from now on the music time of the
     // next frame is read this far before it will be seen.
     player->m_displayLeadUs = nextDisplayLeadUs(player->m_displayLeadUs, nowUs() - readUs);
