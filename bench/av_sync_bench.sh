@@ -13,6 +13,8 @@
 # CONDITIONS: any of "idle loaded quantum256 stall" (default all): loaded runs
 # two busy loops beside the show, quantum256 forces PipeWire's quantum to 256
 # frames, stall stops the sound server for 500 ms in the middle.
+# AV_SYNC_KEEP=DIR keeps each run's offsets ("seconds offset_ms picture_ms
+# heard_ms" per frame) as DIR/PATH-CONDITION.txt.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath "${1:-$ROOT/build}")
