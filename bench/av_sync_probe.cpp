@@ -205,11 +205,11 @@ int lastSound(const char* source, double seconds)
         std::printf("last_sound_ms=none\n");
         return 0;
     }
-    // Dated by the reads of the last second around it, as the frames are.
+    // Dated by the reads of the fifth of a second around it, as the frames are.
     const size_t read = static_cast<size_t>(last / kReadFrames);
     std::vector<double> zeros;
     for (size_t i = 0; i < rec.readNs.size(); ++i)
-        if (std::fabs(rec.readNs[i] - rec.readNs[std::min(read, rec.readNs.size() - 1)]) < 5e8)
+        if (std::fabs(rec.readNs[i] - rec.readNs[std::min(read, rec.readNs.size() - 1)]) < 1e8)
             zeros.push_back(rec.zeroNs[i]);
     std::nth_element(zeros.begin(), zeros.begin() + zeros.size() / 2, zeros.end());
     const double ns = zeros[zeros.size() / 2] + last * 1e9 / kRate + wallMinusMonotonic;
@@ -227,11 +227,6 @@ int main(int argc, char** argv)
     }
     const Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
     const double seconds = std::atof(argv[4]);
-    std::vector<float> track = decodeTrack(argv[3]);
-    if (track.empty()) {
-        std::fprintf(stderr, "av_sync_probe: cannot decode %s\n", argv[3]);
-        return 2;
-    }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "av_sync_probe: no display\n");
@@ -249,13 +244,19 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "av_sync_probe: no recording\n");
         return 1;
     }
+    // Decoded only now, so that the measurement starts when the probe does.
+    std::vector<float> track = decodeTrack(argv[3]);
+    if (track.empty()) {
+        std::fprintf(stderr, "av_sync_probe: cannot decode %s\n", argv[3]);
+        return 2;
+    }
     // The recording index captured at a moment: the reads' own timing
-    // jitters, so the median of what the reads of the second around it
+    // jitters, so the median of what the reads of the fifth of a second around it
     // imply; local, since a stalled server leaves gaps in the recording.
     auto recordedAt = [&rec](double ns) {
         std::vector<double> zeros;
         for (size_t i = 0; i < rec.readNs.size(); ++i)
-            if (std::fabs(rec.readNs[i] - ns) < 5e8)
+            if (std::fabs(rec.readNs[i] - ns) < 1e8)
                 zeros.push_back(rec.zeroNs[i]);
         if (zeros.empty())
             return -1.0;

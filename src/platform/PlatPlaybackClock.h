@@ -52,7 +52,11 @@ public:
 // (the last 48 of them: a quarter second
 // at the 5 ms the audio thread asks, longer than PipeWire's usual periods) and runs on at the stream's rate between
 // them. A report while the server holds playback (at the start, after an
-// underrun) stops the clock at that point until playback runs again.
+// underrun) stops the clock at that point until playback runs again; and the
+// clock never runs more than one step of the reports (one period), plus the
+// time since the latest report, past the highest played position reported,
+// so that a server that stalls while it still says it plays and answers
+// stops the clock too.
 class ServerClock {
 public:
     ServerClock();
@@ -66,6 +70,8 @@ public:
     bool m_playing;
     int64_t m_heldFrames;      // while not playing: where it stopped
     int64_t m_base[kReports];  // c of the recent reports: played - elapsed x rate
+    int64_t m_played[kReports];
+    int64_t m_latestNs;        // time of the latest report
     int m_count;
     int m_next;
 };

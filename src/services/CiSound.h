@@ -79,8 +79,8 @@ public:
     int m_virtualTimeMs;
     int m_startMs;            // where in the track play starts
     // Live: the position answered (the picture's time) is the music's minus
-    // this, for sound devices whose latency the program cannot see; a start,
-    // resume or seek puts the music this far ahead of the picture's time.
+    // this, the user's trim on top of the measured latency; a start, resume
+    // or seek puts the music this far ahead of the picture's time.
     int m_offsetMs;
     int m_displayLeadMs;      // live, with a device: see above
     bool m_deviceLost;

@@ -141,8 +141,8 @@ TEST(PlatformPlaybackClock, CountsOnFromALaterStartInEitherMode)
 
 // The sound server reports what it has played in steps of its processing
 // period, and its answers arrive late: the clock follows the true line
-// within a millisecond, holds while the server holds playback, and takes up
-// the new line after an underrun within a fraction of a second.
+// within a few milliseconds, stops when the server stalls or holds playback,
+// and takes up the new line after either within a fraction of a second.
 TEST(PlatformServerClock, FollowsSteppedLateReportsHoldsAndRecovers)
 {
     const int64_t quantum = 1882;  // PipeWire's 2048 frames at 48 kHz, in 44.1 kHz frames
@@ -157,17 +157,32 @@ TEST(PlatformServerClock, FollowsSteppedLateReportsHoldsAndRecovers)
         return frames / quantum * quantum;  // the server counts whole periods
     };
     int64_t now = t0;
-    // A report every 5 ms, answered up to 9 ms late: within 6 ms of the truth.
+    // A report every 5 ms, dated up to 3 ms late (what scheduling leaves of
+    // the server's own time stamp): within 6 ms of the truth.
     const int64_t tolerance = 6 * kRate / 1000;
     for (int i = 0; i < 400; ++i) {
         now = t0 + i * 5 * kMs;
-        const int64_t late = (i % 4) * 3 * kMs;
+        const int64_t late = (i % 4) * kMs;
         clock.onReport(played(now, 0), true, now + late);
         if (i >= 20) {
             const int64_t truth = (now + late - t0) * kRate / 1000000000;
             ASSERT_LE(std::llabs(clock.heardFrames(now + late) - truth), tolerance) << "report " << i;
         }
     }
+    // The server stalls while it still says it plays: the clock stops within
+    // one period of the last position reported, and goes on when it does.
+    const int64_t frozen = played(now, 0);
+    const int64_t stallStart = now;
+    for (int i = 1; i <= 40; ++i)
+        clock.onReport(frozen, true, stallStart + i * 5 * kMs);
+    EXPECT_LE(clock.heardFrames(stallStart + 200 * kMs), frozen + quantum);
+    EXPECT_GE(clock.heardFrames(stallStart + 200 * kMs), frozen);
+    for (int i = 41; i <= 140; ++i) {
+        now = stallStart + i * 5 * kMs;
+        clock.onReport(played(now, kRate / 5), true, now);
+    }
+    EXPECT_LE(std::llabs(clock.heardFrames(now) - ((now - t0) * kRate / 1000000000 - kRate / 5)), tolerance);
+
     // The server holds playback (an underrun): the position stops there.
     const int64_t held = played(now, 0);
     clock.onReport(held, false, now + 20 * kMs);
