@@ -3,7 +3,7 @@
 # The picture against the heard sound, measured from outside the program
 # (bench/av_sync_probe.cpp), in a private PipeWire session with a null sink
 # and a private X server: for each sound path and condition one line
-#   PATH CONDITION frames=N median_ms=M max_ms=X min_ms=Y largest_ms=L [after_stall_ms=A]
+#   PATH CONDITION frames=N median_ms=M max_ms=X min_ms=Y unmatched=U largest_ms=L [after_stall_ms=A]
 # offsets signed, positive when the picture is ahead of the sound; largest is
 # the largest size of an offset; after_stall the largest size from 1 s after
 # the end of the stall on.

@@ -14,8 +14,9 @@
 //   av_sync_probe WINDOW_ID MONITOR_SOURCE TRACK.mp3 SECONDS [DUMP_FILE]
 //   av_sync_probe --last-sound MONITOR_SOURCE SECONDS
 //
-// Prints one line: "frames=N median_ms=M max_ms=X min_ms=Y" (signed
-// offsets; max/min are the extremes); DUMP_FILE gets "seconds offset_ms" per
+// Prints one line: "frames=N median_ms=M max_ms=X min_ms=Y unmatched=U"
+// (signed offsets; max/min are the extremes; U frames fell on a block that
+// matched a repeat of the music more than a second away); DUMP_FILE gets "seconds offset_ms" per
 // frame, seconds counted from the probe's start. Exit status 1 when nothing
 // could be matched. With --last-sound it only records, and prints
 // "last_sound_ms=T": the wall-clock time (ms since the epoch) at which the
@@ -294,6 +295,7 @@ int main(int argc, char** argv)
 
     FILE* dump = argc == 6 ? std::fopen(argv[5], "w") : nullptr;
     std::vector<double> offsets;
+    int unmatched = 0;
     for (size_t i = 1; i < frames.size(); ++i) {  // the first value was there before the probe looked
         const double recAt = recordedAt(static_cast<double>(frames[i].ns));
         // The nearest located block within half a step, played on at the
@@ -306,6 +308,12 @@ int main(int argc, char** argv)
             continue;
         const double heardMs = (near->trackAt + (recAt - near->recAt)) * 1000.0 / kRate;
         const double offset = frames[i].ms - heardMs;
+        // The soundtrack repeats its bars: a block can match a repeat of
+        // itself seconds away. Those are not offsets, they are counted apart.
+        if (std::fabs(offset) > 1000.0) {
+            ++unmatched;
+            continue;
+        }
         offsets.push_back(offset);
         if (dump)
             std::fprintf(dump, "%.4f %.2f %d %.1f\n", (frames[i].ns - startNs) / 1e9, offset, frames[i].ms, heardMs);
@@ -319,7 +327,7 @@ int main(int argc, char** argv)
     }
     std::vector<double> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("frames=%zu median_ms=%.1f max_ms=%.1f min_ms=%.1f\n", offsets.size(), sorted[sorted.size() / 2],
-                sorted.back(), sorted.front());
+    std::printf("frames=%zu median_ms=%.1f max_ms=%.1f min_ms=%.1f unmatched=%d\n", offsets.size(),
+                sorted[sorted.size() / 2], sorted.back(), sorted.front(), unmatched);
     return 0;
 }
