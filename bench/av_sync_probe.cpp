@@ -16,8 +16,9 @@
 //
 // Prints one line: "frames=N median_ms=M max_ms=X min_ms=Y unmatched=U"
 // (signed offsets; max/min are the extremes; U frames fell on a block that
-// matched a repeat of the music more than a second away); DUMP_FILE gets "seconds offset_ms" per
-// frame, seconds counted from the probe's start. Exit status 1 when nothing
+// matched a repeat of the music more than a second away); DUMP_FILE gets
+// "seconds offset_ms picture_ms heard_ms" per frame, seconds counted from the
+// probe's start. Exit status 1 when nothing
 // could be matched. With --last-sound it only records, and prints
 // "last_sound_ms=T": the wall-clock time (ms since the epoch) at which the
 // last sound of the recording was played, or "last_sound_ms=none".
