@@ -28,6 +28,7 @@ PACKAGES=(
   openssh-server rsync libsoxr-dev lame sox mpg123
   weston imagemagick
   shellcheck slurmctld slurmd slurm-client munge
+  libpulse-dev libx11-dev pipewire wireplumber pipewire-pulse pipewire-alsa pulseaudio-utils dbus
   "$@"
 )
 

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Sound output on SDL2: the default audio driver, one device that plays an
-// MP3 stream, and the track position in milliseconds as the device has
-// consumed it (PlaybackClock). A thread of the device decodes ahead into a
-// ring of a few hundred milliseconds; the device's callback only copies from
-// the ring. On machines without a sound card the driver or the device fails
-// to open, quietly (no alsa-lib or sound-server messages); callers then fall
-// back to a monotonic clock.
+// Sound output: one device that plays an MP3 stream, and the track position
+// in milliseconds of the sound the listener hears now.
+// The default path is the sound server (PulseAudio, or PipeWire's PulseAudio
+// service, through libpulse): the position is the server's own account of
+// what it has played of the stream, its latency and underruns included, and
+// a pause drops what it still had queued. Without a server, or when
+// SDL_AUDIODRIVER names another driver, SDL plays (ALSA by default): its
+// callback fills the device from a ring of a few hundred milliseconds, and
+// the position is counted from what the device took (PlaybackClock).
+// A thread of the device decodes ahead either way. On machines without a
+// sound card the driver or the device fails to open, quietly (no alsa-lib or
+// sound-server messages); callers then fall back to a monotonic clock.
 #pragma once
 
 #include "platform/PlatMp3.h"
@@ -18,8 +23,9 @@ struct AudioOut;
 // 370 ms at 44.1 kHz).
 const int kAudioRingFrames = 16384;
 
-// The first of PulseAudio and ALSA that starts, unless SDL_AUDIODRIVER names
-// others; alsa-lib's own error messages are silenced for the whole process.
+// The sound server when one answers, else ALSA through SDL; SDL_AUDIODRIVER
+// set to "pulseaudio" means the server only, any other name that SDL driver.
+// alsa-lib's own error messages are silenced for the whole process.
 bool startAudioDriver();
 void stopAudioDriver();
 
@@ -37,6 +43,9 @@ void startAudioOut(AudioOut* out, int startMs);
 // Stops the device and answers the position it stopped at.
 int pauseAudioOut(AudioOut* out);
 int audioPositionMs(AudioOut* out);
+// The sound server went away (or refused the stream): the position stays
+// where the heard sound stopped, and nothing plays any more.
+bool audioOutLost(AudioOut* out);
 // The track position where the sound ended because the file could not be
 // read on (damaged, cut short while playing); -1 while it has not.
 int audioEarlyEndMs(AudioOut* out);

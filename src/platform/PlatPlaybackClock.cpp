@@ -63,6 +63,71 @@ int PlaybackClock::positionMs(int64_t nowNs)
     return m_lastMs;
 }
 
+ServerClock::ServerClock()
+    : m_rate(44100), m_playing(false), m_heldFrames(0), m_base(), m_played(), m_latestNs(0), m_count(0), m_next(0)
+{
+}
+
+void ServerClock::reset(int rate)
+{
+    *this = ServerClock();
+    m_rate = rate > 0 ? rate : 44100;
+}
+
+namespace {
+int64_t framesAt(int64_t ns, int rate)
+{
+    // Whole seconds apart, so that the product stays far inside 64 bits.
+    return ns / 1000000000 * rate + ns % 1000000000 * rate / 1000000000;
+}
+}
+
+void ServerClock::onReport(int64_t playedFrames, bool playing, int64_t nowNs)
+{
+    if (!playing) {
+        m_playing = false;
+        m_heldFrames = playedFrames;
+        m_count = 0;
+        m_next = 0;
+        return;
+    }
+    m_playing = true;
+    m_base[m_next] = playedFrames - framesAt(nowNs, m_rate);
+    m_played[m_next] = playedFrames;
+    m_latestNs = nowNs;
+    m_next = (m_next + 1) % kReports;
+    if (m_count < kReports)
+        ++m_count;
+}
+
+int64_t ServerClock::heardFrames(int64_t nowNs) const
+{
+    if (!m_playing || m_count == 0)
+        return m_heldFrames;
+    int64_t best = m_base[0];
+    int64_t highest = m_played[0];
+    int64_t step = 0;
+    for (int i = 0; i < m_count; ++i) {
+        if (m_base[i] > best)
+            best = m_base[i];
+        if (m_played[i] > highest)
+            highest = m_played[i];
+    }
+    // The largest advance between two consecutive reports: one period.
+    for (int k = 1; k < m_count; ++k) {
+        const int newer = (m_next - k + kReports) % kReports;
+        const int older = (m_next - k - 1 + kReports) % kReports;
+        if (m_played[newer] - m_played[older] > step)
+            step = m_played[newer] - m_played[older];
+    }
+    int64_t frames = best + framesAt(nowNs, m_rate);
+    const int64_t sinceNs = nowNs > m_latestNs ? nowNs - m_latestNs : 0;
+    const int64_t most = highest + step + framesAt(sinceNs, m_rate);
+    if (frames > most)
+        frames = most;
+    return frames > 0 ? frames : 0;
+}
+
 int64_t monotonicNs()
 {
     struct timespec now;

@@ -44,6 +44,38 @@ public:
     int m_lastMs;            // last answer, so the position never goes back
 };
 
+// The heard position of a sound-server stream, from the server's reports of
+// how much of it has been played (read position less the sink's latency).
+// Reports come in steps of the server's processing period and arrive late by
+// scheduling, so each one is a lower bound of the true line `played = c +
+// elapsed time x rate`; the clock takes the highest c of the recent reports
+// (the last 48 of them: a quarter second
+// at the 5 ms the audio thread asks, longer than PipeWire's usual periods) and runs on at the stream's rate between
+// them. A report while the server holds playback (at the start, after an
+// underrun) stops the clock at that point until playback runs again; and the
+// clock never runs more than one step of the reports (one period), plus the
+// time since the latest report, past the highest played position reported,
+// so that a server that stalls while it still says it plays and answers
+// stops the clock too.
+class ServerClock {
+public:
+    ServerClock();
+    void reset(int rate);
+    void onReport(int64_t playedFrames, bool playing, int64_t nowNs);
+    // Frames of the stream heard at nowNs; 0 before the first report.
+    int64_t heardFrames(int64_t nowNs) const;
+
+    static const int kReports = 48;
+    int m_rate;
+    bool m_playing;
+    int64_t m_heldFrames;      // while not playing: where it stopped
+    int64_t m_base[kReports];  // c of the recent reports: played - elapsed x rate
+    int64_t m_played[kReports];
+    int64_t m_latestNs;        // time of the latest report
+    int m_count;
+    int m_next;
+};
+
 // Nanoseconds of the system's monotonic clock.
 int64_t monotonicNs();
 

@@ -32,7 +32,7 @@ void logInfo(CiLog* log, const char* tag, const plat::Mp3Info& info)
 CiSound::CiSound()
     : m_stream(nullptr), m_info(), m_pLog(nullptr), m_driverStarted(false), m_pOut(nullptr), m_playing(false),
       m_paused(false), m_pausedMs(0), m_endReported(false), m_offline(false), m_virtualTimeMs(0),
-      m_startMs(0), m_offsetMs(0)
+      m_startMs(0), m_offsetMs(0), m_displayLeadMs(0), m_deviceLost(false)
 {
     std::snprintf(m_path, sizeof(m_path), "%s", SOUND_TRACK_FILE);
     std::snprintf(m_tag, sizeof(m_tag), "%s", "SOND:");
@@ -101,19 +101,21 @@ void CiSound::play()
     if (m_paused)
         m_pausedMs = m_startMs;
     else
-        startAt(m_startMs > 0 ? m_startMs + m_offsetMs : 0);
+        startAt(m_startMs > 0 ? m_startMs + m_offsetMs - deviceLeadMs() : 0);
 }
 
 void CiSound::pause()
 {
     if (m_paused)
         return;
+    if (m_playing && !m_offline)
+        checkDeviceLost();
     if (m_offline)
         m_pausedMs = m_virtualTimeMs;
     else if (!m_playing)
         m_pausedMs = m_startMs;
-    else if (m_pOut && m_stream)
-        m_pausedMs = pictureMs(plat::pauseAudioOut(m_pOut));
+    else if (hasDevice())
+        m_pausedMs = pictureMs(plat::pauseAudioOut(m_pOut) + m_displayLeadMs);
     else
         m_pausedMs = pictureMs(m_fallbackClock.positionMs(plat::monotonicNs()));
     m_paused = true;
@@ -125,7 +127,7 @@ void CiSound::resume()
         return;
     m_paused = false;
     if (m_playing && !m_offline)
-        startAt(m_pausedMs + m_offsetMs);
+        startAt(m_pausedMs + m_offsetMs - deviceLeadMs());
 }
 
 void CiSound::seekTo(int ms)
@@ -143,7 +145,7 @@ void CiSound::seekTo(int ms)
     } else if (m_paused) {
         m_pausedMs = ms;  // the music goes on from there at resume
     } else {
-        startAt(ms + m_offsetMs);
+        startAt(ms + m_offsetMs - deviceLeadMs());
     }
 }
 
@@ -153,14 +155,15 @@ int CiSound::getTimeMs()
         return m_virtualTimeMs;
     if (m_paused)
         return m_pausedMs;
-    if (m_pOut && m_stream) {
+    checkDeviceLost();
+    if (hasDevice()) {
         int endMs = plat::audioEarlyEndMs(m_pOut);
         if (endMs >= 0 && !m_endReported) {
             m_endReported = true;
             ciLogLine(m_pLog, "%s '%s' cannot be read on after %d.%03d s: the music ends there", m_tag, m_path,
                       endMs / 1000, endMs % 1000);
         }
-        return pictureMs(plat::audioPositionMs(m_pOut));
+        return pictureMs(plat::audioPositionMs(m_pOut) + m_displayLeadMs);
     }
     return pictureMs(m_fallbackClock.positionMs(plat::monotonicNs()));
 }
@@ -171,11 +174,40 @@ int CiSound::pictureMs(int musicMs) const
     return ms > 0 ? ms : 0;
 }
 
+int CiSound::deviceLeadMs() const
+{
+    return hasDevice() ? m_displayLeadMs : 0;
+}
+
+bool CiSound::hasDevice() const
+{
+    return m_pOut && m_stream && !m_deviceLost;
+}
+
+void CiSound::checkDeviceLost()
+{
+    if (!hasDevice() || !plat::audioOutLost(m_pOut))
+        return;
+    const int musicMs = plat::audioPositionMs(m_pOut);
+    const int showMs = pictureMs(musicMs + m_displayLeadMs);
+    m_deviceLost = true;
+    ciLogLine(m_pLog, "%s the sound device was lost at %d.%03d s: the show plays on silently", m_tag,
+              showMs / 1000, showMs % 1000);
+    std::fprintf(stderr, "ostravelle: the sound device was lost: the show plays on silently\n");
+    // On from the picture's time, so that the show neither jumps nor waits.
+    if (m_playing && !m_paused) {
+        m_fallbackClock.reset(kMixRate, kBufferFrames);
+        m_fallbackClock.startAt(musicMs + m_displayLeadMs);
+        m_fallbackClock.startMonotonic(plat::monotonicNs());
+    }
+}
+
 void CiSound::startAt(int ms)
 {
     if (ms < 0)
         ms = 0;
-    if (m_pOut && m_stream) {
+    checkDeviceLost();
+    if (hasDevice()) {
         plat::startAudioOut(m_pOut, ms);
     } else {
         m_fallbackClock.reset(kMixRate, kBufferFrames);

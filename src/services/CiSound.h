@@ -20,6 +20,13 @@
 // pause and resume stop and continue the music and its position; seekTo
 // moves both to a point of the track, paused or playing, the music then going
 // on from exactly that sample.
+//
+// With a device the position is that of the sound heard now, plus
+// m_displayLeadMs, the time a frame drawn now takes to reach the screen
+// (measured by the live loop): a frame shows the music heard while it is
+// seen. A device or sound server lost while playing is told once in the log
+// and on stderr, and the position goes on from where the sound stopped, on the
+// silent clock.
 #pragma once
 
 #include "platform/PlatAudio.h"
@@ -51,6 +58,13 @@ public:
     // Starts the device, or the silent clock, at ms.
     void startAt(int ms);
     int pictureMs(int musicMs) const;
+    // What the device adds to the heard position: the display lead while
+    // the sound plays through a device, nothing on the silent clock.
+    int deviceLeadMs() const;
+    bool hasDevice() const;
+    // Once the device is lost: one log line, one stderr line, and the silent
+    // clock from the music position where the sound stopped.
+    void checkDeviceLost();
 
     char m_path[256];
     plat::Mp3Stream* m_stream;  // the open track; null when opening failed
@@ -70,7 +84,9 @@ public:
     int m_virtualTimeMs;
     int m_startMs;            // where in the track play starts
     // Live: the position answered (the picture's time) is the music's minus
-    // this, for sound devices whose latency the program cannot see; a start,
-    // resume or seek puts the music this far ahead of the picture's time.
+    // this, the user's trim on top of the measured latency; a start, resume
+    // or seek puts the music this far ahead of the picture's time.
     int m_offsetMs;
+    int m_displayLeadMs;      // live, with a device: see above
+    bool m_deviceLost;
 };

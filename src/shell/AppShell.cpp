@@ -13,6 +13,7 @@
 #include "resources/AppIcon.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -262,7 +263,11 @@ int runApp(const Options& options)
     demo.m_pumpEvents = pumpWindowEvents;
     demo.m_audioOffsetMs = options.audioOffsetMs;
     Player player;
-    initPlayer(&player, pumpWindowEvents);
+    // Measurements of the picture against the heard sound read the frame's
+    // music time from the screen (bench/av_sync_bench.sh).
+    const char* marker = std::getenv("OSTRAVELLE_TIME_MARKER");
+    const bool timeMarker = marker && std::strcmp(marker, "1") == 0;
+    initPlayer(&player, pumpWindowEvents, timeMarker);
 
     int status = 0;
     g_keepRunning = 1;
@@ -283,7 +288,7 @@ int runApp(const Options& options)
         if (!initDemo(&window, demo)) {
             requestQuit(&window);
         } else {
-            initPlayer(&player, pumpWindowEvents);
+            initPlayer(&player, pumpWindowEvents, timeMarker);
             beginPlayerLoop(&player);
             while (runLoopPass(&window, &player)) {
             }

@@ -5,10 +5,12 @@
 #include "platform/PlatEvents.h"
 #include "platform/PlatWindow.h"
 #include "render/CiTexManagerGL.h"
+#include "platform/PlatPresent.h"
 #include "render/CiTextureFontGL.h"
 #include "services/CiDirectInput.h"
 #include "services/CiLog.h"
 #include "services/CiSound.h"
+#include "services/CiTimer.h"
 #include "show/CiShowStart.h"
 #include "show/Demo.h"
 #include "show/DemoTimeline.h"
@@ -40,6 +42,13 @@ const int kShowLengthMs = TIMELINE_QUIT_AFTER_MS + 1;
 int64_t nowMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t nowUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
@@ -194,6 +203,29 @@ void drawOverlay(const GlWindow* window, int position)
     }
 }
 
+void drawTimeMarker(const GlWindow* window, int musicMs)
+{
+    const uint32_t value = musicMs < 0 ? 0u : static_cast<uint32_t>(musicMs);
+    const float cell = static_cast<float>(TIME_MARKER_CELL);
+    const float top = static_cast<float>(window->m_height);
+    beginLayer(window);
+    glBegin(GL_QUADS);
+    for (int row = 1; row <= 2; ++row) {
+        for (int bit = 0; bit < TIME_MARKER_BITS; ++bit) {
+            const float level = (value >> (TIME_MARKER_BITS - 1 - bit)) & 1u ? 1.0f : 0.0f;
+            const float x = bit * cell;
+            const float y = top - row * cell;
+            glColor3f(level, level, level);
+            glVertex2f(x, y);
+            glVertex2f(x + cell, y);
+            glVertex2f(x + cell, y + cell);
+            glVertex2f(x, y + cell);
+        }
+    }
+    glEnd();
+    endLayer();
+}
+
 // Shows the frame in the back buffer, with the bar when it is due; the back
 // buffer is then the clean picture again, for a screenshot.
 void present(GlWindow* window, Player* player, bool overlay)
@@ -202,6 +234,8 @@ void present(GlWindow* window, Player* player, bool overlay)
         holdPicture(window, player);
         drawOverlay(window, player->m_paused ? positionMs() : g_timelineMs);
     }
+    if (player->m_timeMarker && g_pTimer)
+        drawTimeMarker(window, static_cast<int>(g_pTimer->m_now));
     plat::swapWindow(window->m_hWnd);
     if (overlay)
         drawHeldPicture(window, player);
@@ -357,10 +391,23 @@ void formatPlayerTime(int positionMs, int lengthMs, char* text, int size)
     std::snprintf(text, static_cast<size_t>(size), "%d:%02d / %d:%02d", at / 60, at % 60, length / 60, length % 60);
 }
 
-void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window))
+int64_t nextDisplayLeadUs(int64_t meanUs, int64_t frameUs)
+{
+    // A frame longer than this is a stall (a seek's replay, a swapped-out
+    // process), not the way frames reach the screen.
+    const int64_t kLongestUs = 100000;
+    if (frameUs < 0)
+        frameUs = 0;
+    if (frameUs > kLongestUs)
+        frameUs = kLongestUs;
+    return meanUs + (frameUs - meanUs) / 16;
+}
+
+void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker)
 {
     *player = Player();
     player->m_pumpEvents = pumpEvents;
+    player->m_timeMarker = timeMarker;
 }
 
 void beginPlayerLoop(Player* player)
@@ -397,12 +444,19 @@ void runPlayerPass(GlWindow* window, Player* player)
         return;
     }
     beginPictureFrame(window);
+    const int64_t readUs = nowUs();
     updateFrame();
     const int key = window->m_quitPosted ? KEY_NONE : readPlayerKey(player);
     renderFrame();
     if (g_pShowStart)
         g_pShowStart->noteFrame(g_timelineMs);
     present(window, player, key == KEY_PAUSE || overlayShown(player));
+    plat::waitForDisplayServer(window->m_hWnd);
+    // The swap has handed the frame over: from now on the music time of the
+    // next frame is read this far before it will be seen.
+    player->m_displayLeadUs = nextDisplayLeadUs(player->m_displayLeadUs, nowUs() - readUs);
+    if (g_pSound)
+        g_pSound->m_displayLeadMs = static_cast<int>((player->m_displayLeadUs + 500) / 1000);
     if (key != KEY_NONE && !window->m_quitPosted)
         act(window, player, key);
     else

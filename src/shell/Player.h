@@ -43,9 +43,20 @@ struct Player {
     int m_heldHeight;
     bool m_held;
     void (*m_pumpEvents)(GlWindow* window);  // for the replay of a seek
+    // How long a frame takes from reading the music clock to being shown, a
+    // running mean in microseconds; the clock shows each frame this far ahead.
+    int64_t m_displayLeadUs;
+    // For measuring: every frame carries its music time as a code of black
+    // and white cells in the picture's top left corner (see drawTimeMarker).
+    bool m_timeMarker;
 };
 
-void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window));
+// The running mean of a frame's time to the screen after one more frame took
+// `frameUs`: it follows a change within a few dozen frames, and one stalled
+// frame moves it only a little.
+int64_t nextDisplayLeadUs(int64_t meanUs, int64_t frameUs);
+
+void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker);
 // Once the loop begins or resumes (after the start-up and its replay, a
 // seek, a pause): keys pressed and released before have no effect; Escape or
 // S still held acts in the next frame; a player key or button still held
@@ -66,6 +77,12 @@ void redrawPlayer(GlWindow* window, Player* player);
 int playerBarMs(int x, int width);
 // The music time of the frame one step (1/60 s) forward or back from ms.
 int playerStepMs(int ms, int direction);
+// The time marker: TIME_MARKER_BITS cells of TIME_MARKER_CELL pixels, most
+// significant bit at the left, white for 1, in two rows that hold the same
+// value (a reader takes a value only when both rows agree), along the top
+// edge of the picture. It holds the music time in ms the frame was drawn for.
+const int TIME_MARKER_BITS = 24;
+const int TIME_MARKER_CELL = 8;
 
 // "m:ss / m:ss" for a position and the show's length.
 void formatPlayerTime(int positionMs, int lengthMs, char* text, int size);

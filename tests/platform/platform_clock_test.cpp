@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 const int kRate = 44100;
@@ -136,4 +137,65 @@ TEST(PlatformPlaybackClock, CountsOnFromALaterStartInEitherMode)
     EXPECT_EQ(silent.positionMs(500 * kMs), startMs);
     EXPECT_EQ(silent.positionMs(2500 * kMs), startMs + 2000);
     EXPECT_EQ(silent.positionMs(kMs), startMs + 2000);  // never back
+}
+
+// The sound server reports what it has played in steps of its processing
+// period, and its answers arrive late: the clock follows the true line
+// within a few milliseconds, stops when the server stalls or holds playback,
+// and takes up the new line after either within a fraction of a second.
+TEST(PlatformServerClock, FollowsSteppedLateReportsHoldsAndRecovers)
+{
+    const int64_t quantum = 1882;  // PipeWire's 2048 frames at 48 kHz, in 44.1 kHz frames
+    const int64_t t0 = 777 * 1000 * kMs;
+    plat::ServerClock clock;
+    clock.reset(kRate);
+    EXPECT_EQ(clock.heardFrames(t0), 0);  // nothing reported yet
+
+    // True playback: frame f is heard at t0 + framesNs(f), until a stall.
+    auto played = [&](int64_t now, int64_t lost) {
+        const int64_t frames = (now - t0) * kRate / 1000000000 - lost;
+        return frames / quantum * quantum;  // the server counts whole periods
+    };
+    int64_t now = t0;
+    // A report every 5 ms, dated up to 3 ms late (what scheduling leaves of
+    // the server's own time stamp): within 6 ms of the truth.
+    const int64_t tolerance = 6 * kRate / 1000;
+    for (int i = 0; i < 400; ++i) {
+        now = t0 + i * 5 * kMs;
+        const int64_t late = (i % 4) * kMs;
+        clock.onReport(played(now, 0), true, now + late);
+        if (i >= 20) {
+            const int64_t truth = (now + late - t0) * kRate / 1000000000;
+            ASSERT_LE(std::llabs(clock.heardFrames(now + late) - truth), tolerance) << "report " << i;
+        }
+    }
+    // The server stalls while it still says it plays: the clock stops within
+    // one period of the last position reported, and goes on when it does.
+    const int64_t frozen = played(now, 0);
+    const int64_t stallStart = now;
+    for (int i = 1; i <= 40; ++i)
+        clock.onReport(frozen, true, stallStart + i * 5 * kMs);
+    EXPECT_LE(clock.heardFrames(stallStart + 200 * kMs), frozen + quantum);
+    EXPECT_GE(clock.heardFrames(stallStart + 200 * kMs), frozen);
+    for (int i = 41; i <= 140; ++i) {
+        now = stallStart + i * 5 * kMs;
+        clock.onReport(played(now, kRate / 5), true, now);
+    }
+    EXPECT_LE(std::llabs(clock.heardFrames(now) - ((now - t0) * kRate / 1000000000 - kRate / 5)), tolerance);
+
+    // The server holds playback (an underrun): the position stops there.
+    const int64_t held = played(now, 0);
+    clock.onReport(held, false, now + 20 * kMs);
+    EXPECT_EQ(clock.heardFrames(now + 500 * kMs), held);
+    // Playback goes on 500 ms later than it would have: the clock follows
+    // the new line, without going back before the held point.
+    const int64_t lost = kRate / 2;
+    int64_t resumedAt = now + 520 * kMs;
+    for (int i = 0; i < 60; ++i) {
+        now = resumedAt + i * 5 * kMs;
+        clock.onReport(played(now, lost), true, now);
+    }
+    const int64_t truth = (now - t0) * kRate / 1000000000 - lost;
+    EXPECT_LE(std::llabs(clock.heardFrames(now) - truth), tolerance);
+    EXPECT_GE(clock.heardFrames(now), held);
 }
