@@ -76,3 +76,20 @@ std::vector<std::string> formatSceneLines(const std::vector<double>& frameMs, co
     }
     return lines;
 }
+
+std::string formatProgress(int64_t ms, int64_t startMs, int64_t endMs)
+{
+    const int kWidth = 40;
+    const int64_t length = endMs - startMs;
+    const int64_t done = std::max<int64_t>(0, ms - startMs);
+    const double fraction =
+        length > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(length)) : 1.0;
+    const int filled = static_cast<int>(fraction * kWidth);
+    std::string bar(static_cast<size_t>(kWidth), '.');
+    bar.replace(0, static_cast<size_t>(filled), static_cast<size_t>(filled), '#');
+    char text[128];
+    std::snprintf(text, sizeof(text), "[%s] %3d%%  %7.1f s / %.1f s", bar.c_str(), static_cast<int>(fraction * 100.0),
+                  static_cast<double>(std::min(done, std::max<int64_t>(0, length))) / 1000.0,
+                  static_cast<double>(std::max<int64_t>(0, length)) / 1000.0);
+    return text;
+}

@@ -62,17 +62,12 @@ struct OfflineRun {
     double seconds = 0.0;
 };
 
-void showProgress(int64_t ms, int64_t endMs, bool last)
+void showProgress(const OfflineRun* run, int64_t ms, bool last)
 {
-    const int kWidth = 40;
-    double fraction = endMs > 0 ? std::min(1.0, static_cast<double>(ms) / static_cast<double>(endMs)) : 1.0;
-    int filled = static_cast<int>(fraction * kWidth);
-    char bar[kWidth + 1];
-    for (int i = 0; i < kWidth; ++i)
-        bar[i] = i < filled ? '#' : '.';
-    bar[kWidth] = '\0';
-    std::fprintf(stderr, "\r[%s] %3d%%  %7.1f s / %.1f s", bar, static_cast<int>(fraction * 100.0),
-                 static_cast<double>(ms) / 1000.0, static_cast<double>(endMs) / 1000.0);
+    // The part asked for is the whole bar: a --start-at run counts from its
+    // first frame, not from the show's beginning.
+    const int64_t startMs = virtualFrameMs(run->firstFrame, run->settings->m_fps);
+    std::fprintf(stderr, "\r%s", formatProgress(ms, startMs, run->endMs).c_str());
     if (last)
         std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -144,7 +139,10 @@ bool startVideo(OfflineRun* run)
         video.encoderThreads = 1;
     run->oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
     if (!startEncoder(&run->encoder, settings.m_path, video)) {
-        std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
+        if (!plat::programOnPath("ffmpeg"))
+            std::fprintf(stderr, "ostravelle: a video capture needs ffmpeg: install the package 'ffmpeg'\n");
+        else
+            std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
         std::signal(SIGPIPE, run->oldPipeHandler);
         removeSound(run);
         return false;
@@ -231,7 +229,7 @@ void renderFrames(OfflineRun* run)
         run->frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
         run->frameScene.push_back(g_currentScene);
         if (run->capture && frame % 30 == 0)
-            showProgress(ms, run->endMs, false);
+            showProgress(run, ms, false);
     }
     if (run->pending >= 0 && !run->writer.failed.load() && run->readFailedFrame < 0) {
         run->ring.acquire();
@@ -268,7 +266,7 @@ int finishRun(OfflineRun* run)
                              ? 0
                              : virtualFrameMs(run->firstFrame + static_cast<int64_t>(run->frameMs.size()) - 1,
                                               settings.m_fps);
-        showProgress(lastMs, run->endMs, true);
+        showProgress(run, lastMs, true);
     }
     if (run->video) {
         if (!finishEncoder(&run->encoder)) {
