@@ -32,7 +32,7 @@ die() {
 scripts/install-deps.sh debootstrap autopkgtest lintian dpkg-dev
 
 if [ -z "${MIRROR:-}" ]; then
-    MIRROR=$(grep -rhoE '^(URIs:|deb) +https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null |
+    MIRROR=$({ grep -rhoE '^(URIs:|deb) +https?://[^ ]+/debian/?( |$)' /etc/apt/sources.list /etc/apt/sources.list.d/ 2>/dev/null || true; } |
              awk '{ print $2; exit }')
     MIRROR=${MIRROR:-http://deb.debian.org/debian}
 fi
