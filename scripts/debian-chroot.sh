@@ -63,7 +63,8 @@ fi
 fresh() {
     local root=$CACHE/$1
     rm -rf "$root"
-    cp -a "$CACHE/base" "$root"
+    # One file system: nothing mounted below the base is copied.
+    cp -a -x "$CACHE/base" "$root"
     rm -f "$root/.complete"
     cat >"$root/etc/apt/sources.list" <<EOF
 deb $MIRROR $SUITE main
