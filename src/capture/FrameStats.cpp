@@ -18,6 +18,8 @@ double nearestRank(const std::vector<double>& sorted, double fraction)
     return sorted[std::min(rank, sorted.size()) - 1];
 }
 
+} // namespace
+
 const char* sceneName(int slot)
 {
     for (const DemoSceneLoad& load : g_sceneLoads)
@@ -25,8 +27,6 @@ const char* sceneName(int slot)
             return load.m_name;
     return "?";
 }
-
-} // namespace
 
 FrameStats computeFrameStats(const std::vector<double>& frameMs, double seconds)
 {

@@ -22,6 +22,8 @@ struct FrameStats {
 FrameStats computeFrameStats(const std::vector<double>& frameMs, double seconds);
 // The one line --timedemo prints first.
 std::string formatTimedemo(const FrameStats& stats);
+// The show's name of a scene slot ("?" for none).
+const char* sceneName(int slot);
 // The lines after it: one per scene shown, in order of first appearance, from
 // each frame's time and the scene slot it showed.
 std::vector<std::string> formatSceneLines(const std::vector<double>& frameMs, const std::vector<int>& frameScene);

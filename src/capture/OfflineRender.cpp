@@ -8,6 +8,7 @@
 #include "capture/FrameSinks.h"
 #include "capture/FrameStats.h"
 #include "capture/ShowSound.h"
+#include "capture/TimedemoChart.h"
 #include "capture/VideoEncoder.h"
 #include "assets/CiDataPath.h"
 #include "platform/PlatEvents.h"
@@ -280,6 +281,19 @@ int finishRun(OfflineRun* run)
         std::printf("%s\n", formatTimedemo(computeFrameStats(run->frameMs, run->seconds)).c_str());
         for (const std::string& line : formatSceneLines(run->frameMs, run->frameScene))
             std::printf("%s\n", line.c_str());
+        if (settings.m_chartPath) {
+            TimedemoChartData chart;
+            chart.frameMs = run->frameMs;
+            chart.frameScene = run->frameScene;
+            chart.firstFrame = run->firstFrame;
+            chart.fps = settings.m_fps;
+            chart.width = run->width;
+            chart.height = run->height;
+            if (!writeTimedemoChart(settings.m_chartPath, chart)) {
+                std::fprintf(stderr, "ostravelle: cannot write the chart '%s'\n", settings.m_chartPath);
+                status = 1;
+            }
+        }
     }
     return status;
 }

@@ -33,6 +33,7 @@ struct CaptureSettings {
     uint32_t m_seed;
     int m_crf;           // -1: the encoder's default
     const char* m_preset; // null: the encoder's default
+    const char* m_chartPath = nullptr;  // timedemo: the SVG chart; null: none
 };
 
 // True when PATH names a video file (.mp4 / .mkv) rather than a frame folder.

@@ -179,6 +179,7 @@ int runOfflineApp(const Options& options, GlWindow* window)
     settings.m_seed = options.seed;
     settings.m_crf = options.crf;
     settings.m_preset = options.preset;
+    settings.m_chartPath = options.chartPath;
     const int status = runOffline(settings, window);
     destroyGlWindow(window);
     return status;

@@ -14,7 +14,8 @@ const char kUsage[] =
     "usage: ostravelle [--mode WxH | --mode desktop] [--fullscreen | --windowed]\n"
     "                  [--vsync on|off] [--start-at MS] [--audio-offset MS]\n"
     "                  [--log] [--data DIR]\n"
-    "       ostravelle (--capture PATH | --timedemo) [--mode WxH | --size WxH]\n"
+    "       ostravelle (--capture PATH | --timedemo [--chart FILE])\n"
+    "                  [--mode WxH | --size WxH]\n"
     "                  [--fps N] [--start-at MS] [--stop-at MS] [--seed N]\n"
     "                  [--crf N] [--preset NAME] [--log] [--data DIR]\n"
     "       ostravelle --help | --version\n"
@@ -39,6 +40,8 @@ const char kUsage[] =
     "                   60 fps, 33 GB for the whole show at 1024x768)\n"
     "  --timedemo       render the whole show offline as fast as possible and print\n"
     "                   frame-time figures, in all and per scene\n"
+    "  --chart FILE     with --timedemo: also draw the frame times over the show,\n"
+    "                   the scenes as bands, into FILE (SVG)\n"
     "  --size WxH       offline picture size, 64x64 up to 7680x4320 (default\n"
     "                   1024x768)\n"
     "  --fps N          frame rate of the offline clock, 1 to 1000 (default 60)\n"
@@ -143,7 +146,7 @@ void firstOf(const char** first, const char* option)
 bool takesValue(const char* arg)
 {
     static const char* const kValued[] = {"--mode", "--capture", "--fps",  "--stop-at", "--data",        "--vsync",
-                                          "--seed", "--start-at", "--size", "--crf",    "--preset", "--audio-offset"};
+                                          "--seed", "--start-at", "--size", "--crf",    "--preset", "--audio-offset", "--chart"};
     for (const char* valued : kValued)
         if (std::strcmp(arg, valued) == 0)
             return true;
@@ -213,6 +216,10 @@ bool parseOfflineOption(ParseState* state, const char* arg, const char* value, b
         options->capturePath = value;
     } else if (std::strcmp(arg, "--timedemo") == 0) {
         options->timedemo = true;
+    } else if (std::strcmp(arg, "--chart") == 0) {
+        if (!*value)
+            return fail(state, "option --chart needs a file");
+        options->chartPath = value;
     } else if (std::strcmp(arg, "--fps") == 0) {
         if (!parseLong(value, 1, 1000, &number))
             return fail(state, "bad frame rate '%s' (a whole number from 1 to 1000)", value);
@@ -271,6 +278,8 @@ bool checkCombinations(ParseState* state)
                            "the screen at its own size, --windowed takes any size");
     if (state->sawAudioOffset && offline)
         return fail(state, "--audio-offset is for the live show");
+    if (options->chartPath && !options->timedemo)
+        return fail(state, "--chart needs --timedemo");
     if (state->offlineOnly && !offline)
         return fail(state, "%s needs --capture or --timedemo", state->offlineOnly);
     if (state->videoOnly && !(options->capturePath && captureIsVideo(options->capturePath)))
@@ -305,7 +314,7 @@ void resolveMode(const ParseState& state, Options* options)
 OptionsResult parseOptions(int argc, char** argv, Options* options, char* error, size_t errorSize)
 {
     *options = Options{0, 0, true, false, false, nullptr, false, 60, -1, 0, nullptr, true, false, 0, false, -1, nullptr,
-                       false, 0};
+                       false, 0, nullptr};
     ParseState state = {options, error, errorSize, false, false, false, false, false, nullptr, nullptr};
     error[0] = '\0';
 

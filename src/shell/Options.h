@@ -29,6 +29,7 @@ struct Options {
     const char* preset;  // x264 preset; null: the capture's default
     bool desktop;        // --mode desktop: full screen at the display's own size
     int audioOffsetMs;   // live: the picture follows the music shifted by this (positive: later)
+    const char* chartPath;  // --timedemo: the SVG chart of the frame times; null: none
 };
 
 // Bounds of --audio-offset.
