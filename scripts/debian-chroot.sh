@@ -8,7 +8,7 @@
 #
 # 1. a minimal Debian 12 chroot from the archive this machine's apt uses
 #    (debootstrap --variant=minbase, made once and kept in CACHE/base);
-# 2. the source package from the tracked files of this tree (dpkg-source -b);
+# 2. the source package from the committed tree, HEAD (dpkg-source -b);
 # 3. dpkg-buildpackage in a fresh copy of the chroot, as an unprivileged user,
 #    with only the Build-Depends installed (apt-get build-dep), the unit and
 #    offscreen GL tests run by dh_auto_test;
@@ -82,8 +82,8 @@ EOF
 VERSION=$(dpkg-parsechangelog -S Version)
 OUT=$CACHE/out
 rm -rf "$OUT" && mkdir -p "$OUT/src"
-say "source package ostravelle $VERSION from the tracked files"
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$OUT/src" --one-top-level="ostravelle-$VERSION"
+say "source package ostravelle $VERSION from $(git rev-parse --short HEAD)"
+git archive --prefix="ostravelle-$VERSION/" HEAD | tar -xf - -C "$OUT/src"
 (cd "$OUT/src" && dpkg-source -b "ostravelle-$VERSION" >"$OUT/dpkg-source.log" 2>&1) ||
     die "dpkg-source -b failed: $(tail -5 "$OUT/dpkg-source.log")"
 mv "$OUT/src/ostravelle_$VERSION".* "$OUT/"
@@ -106,7 +106,9 @@ chroot "$B" sh -ec "
 chroot "$B" runuser -u builder -- env LC_ALL=C.UTF-8 HOME=/home/builder DEB_BUILD_OPTIONS="parallel=$(nproc)" \
     sh -c 'cd /build/src && nice dpkg-buildpackage -us -uc' >>"$OUT/build.log" 2>&1 ||
     die "dpkg-buildpackage failed: $(tail -30 "$OUT/build.log")"
-cp "$B"/build/*.deb "$B"/build/*.changes "$B"/build/*.buildinfo "$OUT/"
+# The source as the build made it again, so that the .changes file's
+# checksums hold.
+cp "$B"/build/*.deb "$B"/build/*.changes "$B"/build/*.buildinfo "$B/build/ostravelle_$VERSION".* "$OUT/"
 say "built: $(cd "$OUT" && echo *.deb)"
 
 # --- 4. lintian ------------------------------------------------------------------------
