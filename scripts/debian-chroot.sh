@@ -17,6 +17,8 @@
 #    server), which installs them with apt as a user would.
 # Everything it makes goes to CACHE/out; it prints where. MIRROR overrides the
 # archive (default: the first Debian URI in this machine's apt sources).
+# TEST_ONLY=1 runs step 5 alone: the packages already in CACHE/out, with the
+# tests of the committed tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SRC=$PWD
@@ -81,7 +83,12 @@ EOF
 # --- 2. the source package ---------------------------------------------------------
 VERSION=$(dpkg-parsechangelog -S Version)
 OUT=$CACHE/out
-rm -rf "$OUT" && mkdir -p "$OUT/src"
+if [ "${TEST_ONLY:-0}" = 1 ]; then
+    ls "$OUT"/ostravelle_"$VERSION"_*.deb >/dev/null 2>&1 || die "TEST_ONLY: no packages in $OUT"
+    rm -rf "$OUT/src" "$OUT/autopkgtest" && mkdir -p "$OUT/src"
+else
+    rm -rf "$OUT" && mkdir -p "$OUT/src"
+fi
 say "source package ostravelle $VERSION from $(git rev-parse --short HEAD)"
 git archive --prefix="ostravelle-$VERSION/" HEAD | tar -xf - -C "$OUT/src"
 (cd "$OUT/src" && dpkg-source -b "ostravelle-$VERSION" >"$OUT/dpkg-source.log" 2>&1) ||
@@ -90,6 +97,7 @@ mv "$OUT/src/ostravelle_$VERSION".* "$OUT/"
 rm -rf "$OUT/src"
 
 # --- 3. the build, in a clean chroot --------------------------------------------------
+if [ "${TEST_ONLY:-0}" != 1 ]; then
 fresh build-root
 B=$CACHE/build-root
 say "dpkg-buildpackage in $B (log: $OUT/build.log)"
@@ -119,6 +127,7 @@ if [ "$LINTIAN" -ne 0 ] || grep -qE '^[EW]: ' "$OUT/lintian.txt"; then
     die "lintian found errors or warnings (status $LINTIAN)"
 fi
 say "lintian: no error, no warning on the source and binary packages"
+fi
 
 # --- 5. autopkgtest on the built packages, on a clean system ---------------------------
 fresh test-root
