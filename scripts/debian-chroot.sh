@@ -134,6 +134,6 @@ fresh test-root
 say "autopkgtest in $CACHE/test-root (log: $OUT/autopkgtest.log)"
 nice autopkgtest --output-dir "$OUT/autopkgtest" "$OUT"/*.deb "$OUT/ostravelle_$VERSION.dsc" \
     -- chroot "$CACHE/test-root" >"$OUT/autopkgtest.log" 2>&1 && RC=0 || RC=$?
-sed -n '/@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$OUT/autopkgtest.log" >&2
+cat "$OUT/autopkgtest/summary" >&2 2>/dev/null || true
 [ "$RC" -eq 0 ] || die "autopkgtest failed (status $RC); see $OUT/autopkgtest.log"
 say "done: packages, logs and results in $OUT"
