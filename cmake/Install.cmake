@@ -7,13 +7,15 @@
 # (cmake --install build --prefix DIR, DESTDIR honoured) and the tree moved.
 #
 #   bin/ostravelle, bin/ostravelle-scene         the program and the scene inspector
+#   bin/ostravelle-capture-parallel              split capture (scripts/capture-parallel.sh)
 #   share/ostravelle/                            the generated show
 #   share/applications/<app id>.desktop          the desktop entry
 #   share/metainfo/<app id>.metainfo.xml         the AppStream metadata
 #   share/icons/hicolor/<n>x<n>/apps/ostravelle.png  the icon, 16 to 256 pixels
 #   share/icons/hicolor/scalable/apps/ostravelle.svg the same drawing as SVG
-#   share/man/man6/ostravelle.6.gz               the manual pages
+#   share/man/man1/ostravelle.1.gz               the manual pages
 #   share/man/man1/ostravelle-scene.1.gz
+#   share/man/man1/ostravelle-capture-parallel.1.gz
 #   share/doc/ostravelle/copyright               the licences (Debian's format)
 #   share/doc/ostravelle/changelog.gz            the release history
 
@@ -25,6 +27,10 @@ set(OSTRAVELLE_APP_ID "invalid.ostravelle.ostravelle")
 set(PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 
 install(TARGETS ostravelle ostravelle-scene RUNTIME DESTINATION bin)
+# Split capture: the script as it is, under a name that says whose it is. It
+# finds the program on the PATH, beside itself in bin/.
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/scripts/capture-parallel.sh DESTINATION bin
+        RENAME ostravelle-capture-parallel)
 # A stripped install (cpack, cmake --install --strip) also drops the
 # compiler's version notes, as Debian's own packages do.
 if(NOT CMAKE_OBJCOPY)
@@ -75,37 +81,38 @@ add_custom_command(
   VERBATIM)
 
 # Debian keeps manual pages and change logs compressed; -n leaves no time
-# stamp in them.
+# stamp in them. The manual pages get the version filled in first.
 set(GZIPPED)
-foreach(pair "resources/ostravelle.6;ostravelle.6.gz" "resources/ostravelle-scene.1;ostravelle-scene.1.gz"
-             "resources/changelog;changelog.gz")
+foreach(page ostravelle.1 ostravelle-scene.1 ostravelle-capture-parallel.1)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/${page} ${PACKAGING_DIR}/${page} @ONLY)
+endforeach()
+foreach(pair "${PACKAGING_DIR}/ostravelle.1;ostravelle.1.gz"
+             "${PACKAGING_DIR}/ostravelle-scene.1;ostravelle-scene.1.gz"
+             "${PACKAGING_DIR}/ostravelle-capture-parallel.1;ostravelle-capture-parallel.1.gz"
+             "${CMAKE_SOURCE_DIR}/debian/changelog;changelog.gz")
   list(GET pair 0 source)
   list(GET pair 1 target)
   add_custom_command(
     OUTPUT ${PACKAGING_DIR}/${target}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PACKAGING_DIR}
-    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${CMAKE_SOURCE_DIR}/${source} ${PACKAGING_DIR}/${target}
-    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
-    COMMENT "Compressing ${source}"
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${source} ${PACKAGING_DIR}/${target}
+    DEPENDS ${source}
+    COMMENT "Compressing ${target}"
     VERBATIM)
   list(APPEND GZIPPED ${PACKAGING_DIR}/${target})
 endforeach()
 add_custom_target(install_files ALL DEPENDS ${ICON_FILES} ${GZIPPED})
 
-# The release named at the top of the change log is the project's version,
-# and its date is the release date in the AppStream metadata.
-file(STRINGS ${CMAKE_SOURCE_DIR}/resources/changelog CHANGELOG_TOP LIMIT_COUNT 1)
-file(STRINGS ${CMAKE_SOURCE_DIR}/resources/changelog CHANGELOG_SIGNED REGEX "^ -- " LIMIT_COUNT 1)
-if(NOT CHANGELOG_TOP MATCHES "^ostravelle \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "resources/changelog starts with '${CHANGELOG_TOP}': "
-                      "its first entry must be the project's version ${PROJECT_VERSION}")
-endif()
+# The release at the top of the change log is the project's version (read in
+# CMakeLists.txt), and its date is the release date in the AppStream metadata.
+file(STRINGS ${CMAKE_SOURCE_DIR}/debian/changelog CHANGELOG_SIGNED REGEX "^ -- " LIMIT_COUNT 1)
 if(NOT CHANGELOG_SIGNED MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
-  message(FATAL_ERROR "resources/changelog: no date in the first entry's sign-off line")
+  message(FATAL_ERROR "debian/changelog: no date in the first entry's sign-off line")
 endif()
 set(RELEASE_DAY ${CMAKE_MATCH_1})
 set(RELEASE_YEAR ${CMAKE_MATCH_3})
-list(FIND "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" ${CMAKE_MATCH_2} RELEASE_MONTH)
+set(MONTH_NAMES Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND MONTH_NAMES ${CMAKE_MATCH_2} RELEASE_MONTH)
 math(EXPR RELEASE_MONTH "${RELEASE_MONTH} + 1")
 if(RELEASE_MONTH LESS 10)
   set(RELEASE_MONTH 0${RELEASE_MONTH})
@@ -121,9 +128,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/ostravelle.desktop DESTINATION share
         RENAME ${OSTRAVELLE_APP_ID}.desktop)
 install(FILES ${PACKAGING_DIR}/${OSTRAVELLE_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 install(DIRECTORY ${ICON_DIR}/ DESTINATION share/icons/hicolor)
-install(FILES ${PACKAGING_DIR}/ostravelle.6.gz DESTINATION share/man/man6)
-install(FILES ${PACKAGING_DIR}/ostravelle-scene.1.gz DESTINATION share/man/man1)
-install(FILES ${CMAKE_SOURCE_DIR}/resources/copyright ${PACKAGING_DIR}/changelog.gz
+install(FILES ${PACKAGING_DIR}/ostravelle.1.gz ${PACKAGING_DIR}/ostravelle-scene.1.gz
+              ${PACKAGING_DIR}/ostravelle-capture-parallel.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright ${PACKAGING_DIR}/changelog.gz
         DESTINATION share/doc/ostravelle)
 
 if(BUILD_TESTING)
@@ -160,6 +167,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL opens EGL (and Mesa's software renderer) at run time for offline runs,
+# where dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libegl-mesa0, libgl1-mesa-dri")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, unar")
+# Split capture runs its segments with GNU parallel, and rsync and ssh reach
+# other machines.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "parallel, rsync, openssh-client")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

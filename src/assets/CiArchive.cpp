@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -252,6 +253,19 @@ void fail(CiLog* pLog, const char* entryName, const char* archivePath, const std
         pLog->write("%s cannot unpack '%s' from '%s': %s", kTag, entryName, archivePath, why.c_str());
 }
 
+// Said once a run on stderr, not only in the log: without the tools no
+// archive opens, and the user needs to hear which package brings them.
+bool g_archiveToolsNamed = false;
+
+void toolMissingOnce()
+{
+    if (g_archiveToolsNamed || (plat::programOnPath("lsar") && plat::programOnPath("unar")))
+        return;
+    g_archiveToolsNamed = true;
+    std::fprintf(stderr, "%s: scene archives need lsar and unar: install the package 'unar'\n",
+                 program_invocation_short_name);
+}
+
 } // namespace
 
 unsigned int ciCrc32(const unsigned char* data, unsigned long size)
@@ -295,7 +309,10 @@ int extractArchiveEntry(unsigned char** ppData, unsigned int* pSize, const char*
 
     std::string listing, why;
     if (!runTool({"lsar", "-j", "-p", passphrase, "--", archive}, kMaxListingSize, kToolTimeoutMs, listing, why)) {
+        if (!plat::programOnPath("lsar") || !plat::programOnPath("unar"))
+            why = "lsar and unar are not installed (package 'unar')";
         fail(pLog, entryName, archivePath, why);
+        toolMissingOnce();
         return 0;
     }
     CiArchiveEntryInfo entry;

@@ -79,7 +79,9 @@ bool writeTga(const char* path, int width, int height, const unsigned char* bgrR
     header[14] = static_cast<unsigned char>(height & 0xFF);
     header[15] = static_cast<unsigned char>(height >> 8);
     header[16] = 24;
-    header[17] = 0;  // bottom row first
+    // Top row first: viewers that ignore the origin bit (ImageMagick 6 among
+    // them) then show the frame upright too.
+    header[17] = 0x20;
     size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
     bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header) &&
               std::fwrite(bgrRows, 1, size, file) == size;
@@ -90,11 +92,14 @@ void frameToBgr(const unsigned char* frame, int width, int height, bool rgba, un
 {
     // libyuv names orders by 32-bit words: its "ARGB" is B G R A in memory,
     // RGB24 is B G R and RAW is R G B; an R G B A frame read as "ARGB" comes
-    // out of ARGBToRAW as B G R.
+    // out of ARGBToRAW as B G R. From the top row down: start at the last
+    // row and step back.
+    const unsigned char* top = frame + static_cast<size_t>(height - 1) * static_cast<size_t>(width) * 4;
+    const int stride = -width * 4;
     if (rgba)
-        libyuv::ARGBToRAW(frame, width * 4, bgr, width * 3, width, height);
+        libyuv::ARGBToRAW(top, stride, bgr, width * 3, width, height);
     else
-        libyuv::ARGBToRGB24(frame, width * 4, bgr, width * 3, width, height);
+        libyuv::ARGBToRGB24(top, stride, bgr, width * 3, width, height);
 }
 
 void frameToI420(const unsigned char* frame, int width, int height, bool rgba, unsigned char* yuv)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Where captured frames go, on the writer thread: frames as read back are
-// converted (libyuv) to B G R rows for TGA files or to planar 4:2:0 for the
+// converted (libyuv) to top-down B G R rows for TGA files or to planar 4:2:0 for the
 // video encoder's pipe. The writer empties the frame ring in frame order; after
 // a failure it only empties it, so the render thread never waits for a writer
 // that has stopped.
@@ -11,11 +11,12 @@
 
 class CiFrameRing;
 
-// Writes an uncompressed 24-bit TGA from rows bottom row first, B G R.
+// Writes an uncompressed 24-bit TGA from rows top row first, B G R (the
+// header says so: origin top left).
 bool writeTga(const char* path, int width, int height, const unsigned char* bgrRows);
 
 // A frame as read back: 4 bytes a pixel, B G R A (or R G B A when `rgba`),
-// bottom row first. To B G R rows, bottom row first (a TGA's pixels):
+// bottom row first. To B G R rows, top row first (a TGA's pixels):
 void frameToBgr(const unsigned char* frame, int width, int height, bool rgba, unsigned char* bgr);
 // To planar Y, U, V 4:2:0 (BT.601, video range), top row first, of the even
 // part of the frame: an odd width or height loses its last column or its

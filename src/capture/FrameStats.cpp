@@ -18,6 +18,8 @@ double nearestRank(const std::vector<double>& sorted, double fraction)
     return sorted[std::min(rank, sorted.size()) - 1];
 }
 
+} // namespace
+
 const char* sceneName(int slot)
 {
     for (const DemoSceneLoad& load : g_sceneLoads)
@@ -25,8 +27,6 @@ const char* sceneName(int slot)
             return load.m_name;
     return "?";
 }
-
-} // namespace
 
 FrameStats computeFrameStats(const std::vector<double>& frameMs, double seconds)
 {
@@ -75,4 +75,21 @@ std::vector<std::string> formatSceneLines(const std::vector<double>& frameMs, co
         lines.push_back(line);
     }
     return lines;
+}
+
+std::string formatProgress(int64_t ms, int64_t startMs, int64_t endMs)
+{
+    const int kWidth = 40;
+    const int64_t length = endMs - startMs;
+    const int64_t done = std::max<int64_t>(0, ms - startMs);
+    const double fraction =
+        length > 0 ? std::min(1.0, static_cast<double>(done) / static_cast<double>(length)) : 1.0;
+    const int filled = static_cast<int>(fraction * kWidth);
+    std::string bar(static_cast<size_t>(kWidth), '.');
+    bar.replace(0, static_cast<size_t>(filled), static_cast<size_t>(filled), '#');
+    char text[128];
+    std::snprintf(text, sizeof(text), "[%s] %3d%%  %7.1f s / %.1f s", bar.c_str(), static_cast<int>(fraction * 100.0),
+                  static_cast<double>(std::min(done, std::max<int64_t>(0, length))) / 1000.0,
+                  static_cast<double>(std::max<int64_t>(0, length)) / 1000.0);
+    return text;
 }

@@ -9,6 +9,7 @@
 #include "capture/FrameStats.h"
 #include "capture/Segments.h"
 #include "capture/ShowSound.h"
+#include "capture/TimedemoChart.h"
 #include "capture/VideoEncoder.h"
 #include "assets/CiDataPath.h"
 #include "platform/PlatEvents.h"
@@ -61,17 +62,12 @@ struct OfflineRun {
     double seconds = 0.0;
 };
 
-void showProgress(int64_t ms, int64_t endMs, bool last)
+void showProgress(const OfflineRun* run, int64_t ms, bool last)
 {
-    const int kWidth = 40;
-    double fraction = endMs > 0 ? std::min(1.0, static_cast<double>(ms) / static_cast<double>(endMs)) : 1.0;
-    int filled = static_cast<int>(fraction * kWidth);
-    char bar[kWidth + 1];
-    for (int i = 0; i < kWidth; ++i)
-        bar[i] = i < filled ? '#' : '.';
-    bar[kWidth] = '\0';
-    std::fprintf(stderr, "\r[%s] %3d%%  %7.1f s / %.1f s", bar, static_cast<int>(fraction * 100.0),
-                 static_cast<double>(ms) / 1000.0, static_cast<double>(endMs) / 1000.0);
+    // The part asked for is the whole bar: a --start-at run counts from its
+    // first frame, not from the show's beginning.
+    const int64_t startMs = virtualFrameMs(run->frames.first, run->settings->m_fps);
+    std::fprintf(stderr, "\r%s", formatProgress(ms, startMs, run->endMs).c_str());
     if (last)
         std::fputc('\n', stderr);
     std::fflush(stderr);
@@ -136,7 +132,10 @@ bool startVideo(OfflineRun* run)
                            captureGopFrames(settings.m_fps)};
     run->oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
     if (!startEncoder(&run->encoder, settings.m_path, video)) {
-        std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
+        if (!plat::programOnPath("ffmpeg"))
+            std::fprintf(stderr, "ostravelle: a video capture needs ffmpeg: install the package 'ffmpeg'\n");
+        else
+            std::fprintf(stderr, "ostravelle: cannot start ffmpeg\n");
         std::signal(SIGPIPE, run->oldPipeHandler);
         closeSound(run);
         return false;
@@ -223,7 +222,7 @@ void renderFrames(OfflineRun* run)
         run->frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count());
         run->frameScene.push_back(g_currentScene);
         if (run->capture && frame % 30 == 0)
-            showProgress(ms, run->endMs, false);
+            showProgress(run, ms, false);
     }
     if (run->pending >= 0 && !run->writer.failed.load() && run->readFailedFrame < 0) {
         run->ring.acquire();
@@ -260,7 +259,7 @@ int finishRun(OfflineRun* run)
                              ? 0
                              : virtualFrameMs(run->frames.first + static_cast<int64_t>(run->frameMs.size()) - 1,
                                               settings.m_fps);
-        showProgress(lastMs, run->endMs, true);
+        showProgress(run, lastMs, true);
     }
     if (run->video) {
         if (!finishEncoder(&run->encoder)) {
@@ -274,6 +273,19 @@ int finishRun(OfflineRun* run)
         std::printf("%s\n", formatTimedemo(computeFrameStats(run->frameMs, run->seconds)).c_str());
         for (const std::string& line : formatSceneLines(run->frameMs, run->frameScene))
             std::printf("%s\n", line.c_str());
+        if (settings.m_chartPath) {
+            TimedemoChartData chart;
+            chart.frameMs = run->frameMs;
+            chart.frameScene = run->frameScene;
+            chart.firstFrame = run->frames.first;
+            chart.fps = settings.m_fps;
+            chart.width = run->width;
+            chart.height = run->height;
+            if (!writeTimedemoChart(settings.m_chartPath, chart)) {
+                std::fprintf(stderr, "ostravelle: cannot write the chart '%s'\n", settings.m_chartPath);
+                status = 1;
+            }
+        }
     }
     return status;
 }

@@ -34,6 +34,7 @@ struct CaptureSettings {
     int m_crf;           // -1: the encoder's default
     const char* m_preset; // null: the encoder's default
     bool m_silent;       // a video without sound (a piece of a split capture)
+    const char* m_chartPath = nullptr;  // timedemo: the SVG chart; null: none
 };
 
 // True when PATH names a video file (.mp4 / .mkv) rather than a frame folder.

@@ -9,8 +9,35 @@
 #include "services/CiLog.h"
 
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
 
 namespace {
+bool isFile(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Whether the files the load reads are there at all; when not, the one line
+// that says which, written to `why`. A T3D scene may come out of the archive.
+bool sceneFilesThere(const InspectorOptions& options, const char* dataDir, std::string* why)
+{
+    const std::string base = std::string(dataDir) + options.name;
+    const std::string scene = base + (options.format == SCENE_FORMAT_T3D ? ".t3d" : ".g3d");
+    const std::string archive = base + ".rar";
+    if (options.extract) {
+        *why = "no archive '" + std::string(options.name) + "': " + archive + " is not there";
+        return isFile(archive);
+    }
+    if (options.format == SCENE_FORMAT_T3D) {
+        *why = "no scene '" + std::string(options.name) + "': neither " + scene + " nor " + archive + " is there";
+        return isFile(scene) || isFile(archive);
+    }
+    *why = "no scene '" + std::string(options.name) + "': " + scene + " is not there";
+    return isFile(scene);
+}
+
 // The show's texture slots are s x 256 + m for scene slot s: a scene of the
 // show keeps its own slot, so its log lines match the show's.
 int showSlot(const char* name)
@@ -68,14 +95,21 @@ int runSceneInspector(const InspectorOptions& options, FILE* out)
     CiLoaderMaster* loader = new CiLoaderMaster();
     loader->m_pLog = log;
     loader->create();
+    std::string missing;
+    const bool there = sceneFilesThere(options, loader->m_dataDir, &missing);
+    // Loaded all the same, so that --log holds the reader's own lines.
     loader->loadScene(scene, options.name, options.format, options.extract);
     const bool loaded = loader->m_loaded;
     delete loader;
     texManager->m_pLog = nullptr;
     scene->m_pLog = nullptr;
 
-    printSceneSummary(scene, out);
-    if (!loaded)
+    // A scene that is not there has nothing to sum up.
+    if (!there)
+        std::fprintf(stderr, "ostravelle-scene: %s\n", missing.c_str());
+    else
+        printSceneSummary(scene, out);
+    if (there && !loaded)
         std::fprintf(stderr, "ostravelle-scene: '%s' did not %s; --log shows why\n", options.name,
                      options.extract ? "unpack" : "load completely");
 

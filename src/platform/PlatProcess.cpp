@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -119,6 +120,26 @@ bool startChild(const std::vector<std::string>& args, ChildStream in, ChildStrea
     child->input = inPipe[1];
     child->output = outPipe[0];
     return true;
+}
+
+bool programOnPath(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    if (!path)
+        path = "/usr/local/bin:/usr/bin:/bin";
+    std::string dirs(path);
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        // An empty entry is the current folder, as for execvp.
+        std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        if (access((dir + "/" + name).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 bool finishChild(ChildProcess* child, int timeoutMs, ChildOutcome* outcome)

@@ -40,6 +40,11 @@ bool startChild(const std::vector<std::string>& args, ChildStream in, ChildStrea
 // exited with status 0.
 bool finishChild(ChildProcess* child, int timeoutMs, ChildOutcome* outcome);
 
+// True when `name` is an executable file in one of PATH's folders: what
+// startChild would find. Lets a caller tell "not installed" from other
+// failures.
+bool programOnPath(const char* name);
+
 // Kills and reaps a child that is no longer wanted.
 void killChild(ChildProcess* child);
 

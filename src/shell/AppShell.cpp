@@ -175,6 +175,7 @@ CaptureSettings captureSettings(const Options& options)
     settings.m_crf = options.crf;
     settings.m_preset = options.preset;
     settings.m_silent = false;
+    settings.m_chartPath = options.chartPath;
     return settings;
 }
 

@@ -14,7 +14,8 @@ const char kUsage[] =
     "usage: ostravelle [--mode WxH | --mode desktop] [--fullscreen | --windowed]\n"
     "                  [--vsync on|off] [--start-at MS] [--audio-offset MS]\n"
     "                  [--log] [--data DIR]\n"
-    "       ostravelle (--capture PATH | --timedemo) [--mode WxH | --size WxH]\n"
+    "       ostravelle (--capture PATH | --timedemo [--chart FILE])\n"
+    "                  [--mode WxH | --size WxH]\n"
     "                  [--fps N] [--start-at MS] [--stop-at MS] [--seed N]\n"
     "                  [--crf N] [--preset NAME] [--log] [--data DIR]\n"
     "       ostravelle --capture PATH --seed N --segments N\n"
@@ -28,23 +29,32 @@ const char kUsage[] =
     "  --windowed       a window when the dialog is skipped\n"
     "  --vsync on|off   wait for the display's refresh in the live show (default on)\n"
     "  --start-at MS    start at music time MS, in the state the show has there\n"
+    "                   (default 0)\n"
     "  --audio-offset MS  live show: the picture follows the music shifted by MS,\n"
     "                   -500 to 500 (positive: the picture later)\n"
-    "  --log            write LogFile.txt in the current directory\n"
+    "  --log            write LogFile.txt in the current directory (default off)\n"
     "  --data DIR       the folder that holds the show's files (default: data/ in\n"
     "                   the current folder, else the installed show)\n"
     "  --capture PATH   render offline: PATH.mp4 / PATH.mkv becomes a video with the\n"
     "                   soundtrack (needs ffmpeg), any other PATH a folder of\n"
-    "                   frame_000000.tga, frame_000001.tga, ...\n"
+    "                   frame_000000.tga, frame_000001.tga, ... (uncompressed:\n"
+    "                   W x H x 3 bytes a frame, 55 MB a second at 640x480 and\n"
+    "                   60 fps, 33 GB for the whole show at 1024x768)\n"
     "  --timedemo       render the whole show offline as fast as possible and print\n"
     "                   frame-time figures, in all and per scene\n"
-    "  --size WxH       offline picture size, 64x64 up to 7680x4320\n"
-    "  --fps N          frame rate of the offline clock (default 60)\n"
+    "  --chart FILE     with --timedemo: also draw the frame times over the show,\n"
+    "                   the scenes as bands, into FILE (SVG)\n"
+    "  --size WxH       offline picture size, 64x64 up to 7680x4320 (default\n"
+    "                   1024x768)\n"
+    "  --fps N          frame rate of the offline clock, 1 to 1000 (default 60)\n"
     "  --stop-at MS     end the offline run once the music time exceeds MS\n"
-    "  --seed N         offline: seed the noise with N, for identical runs\n"
+    "                   (default: the show's end)\n"
+    "  --seed N         offline: seed the noise with N, 0 to 4294967295, for\n"
+    "                   identical runs (default: from the time of day)\n"
     "  --crf N          video quality: x264's quantizer for every picture, 0\n"
     "                   (lossless) to 51 (default 22)\n"
-    "  --preset NAME    x264 preset of a video capture (ultrafast ... veryslow)\n"
+    "  --preset NAME    x264 preset of a video capture, ultrafast ... veryslow\n"
+    "                   (default ultrafast)\n"
     "  --segments N     split capture: cut the capture into N segments (a video on\n"
     "                   its keyframes, every 2 s); their pieces go to PATH.pieces\n"
     "  --segment I      render segment I (0 to N-1) into its piece; a piece that\n"
@@ -150,7 +160,7 @@ bool takesValue(const char* arg)
 {
     static const char* const kValued[] = {"--mode", "--capture", "--fps",  "--stop-at", "--data",        "--vsync",
                                           "--seed", "--start-at", "--size", "--crf",    "--preset", "--audio-offset",
-                                          "--segments", "--segment"};
+                                          "--segments", "--segment", "--chart"};
     for (const char* valued : kValued)
         if (std::strcmp(arg, valued) == 0)
             return true;
@@ -220,6 +230,10 @@ bool parseOfflineOption(ParseState* state, const char* arg, const char* value, b
         options->capturePath = value;
     } else if (std::strcmp(arg, "--timedemo") == 0) {
         options->timedemo = true;
+    } else if (std::strcmp(arg, "--chart") == 0) {
+        if (!*value)
+            return fail(state, "option --chart needs a file");
+        options->chartPath = value;
     } else if (std::strcmp(arg, "--fps") == 0) {
         if (!parseLong(value, 1, 1000, &number))
             return fail(state, "bad frame rate '%s' (a whole number from 1 to 1000)", value);
@@ -317,6 +331,8 @@ bool checkCombinations(ParseState* state)
                            "the screen at its own size, --windowed takes any size");
     if (state->sawAudioOffset && offline)
         return fail(state, "--audio-offset is for the live show");
+    if (options->chartPath && !options->timedemo)
+        return fail(state, "--chart needs --timedemo");
     if (state->offlineOnly && !offline)
         return fail(state, "%s needs --capture or --timedemo", state->offlineOnly);
     if (state->videoOnly && !(options->capturePath && captureIsVideo(options->capturePath)))
@@ -353,7 +369,7 @@ void resolveMode(const ParseState& state, Options* options)
 OptionsResult parseOptions(int argc, char** argv, Options* options, char* error, size_t errorSize)
 {
     *options = Options{0, 0, true, false, false, nullptr, false, 60, -1, 0, nullptr, true, false, 0, false, -1, nullptr,
-                       false, 0, 0, -1, false, false};
+                       false, 0, 0, -1, false, false, nullptr};
     ParseState state = {options, error, errorSize, false, false, false, false, false, nullptr, nullptr};
     error[0] = '\0';
 

@@ -33,6 +33,7 @@ struct Options {
     int segment;         // the segment this run renders; -1: none
     bool plan;           // print the segments and which pieces are there
     bool join;           // join the pieces into the capture's path
+    const char* chartPath;  // --timedemo: the SVG chart of the frame times; null: none
 };
 
 // Bounds of --segments.

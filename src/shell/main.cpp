@@ -20,7 +20,8 @@ int main(int argc, char** argv)
         std::printf("ostravelle %s\n", OSTRAVELLE_VERSION);
         return 0;
     case OptionsResult::Error:
-        std::fprintf(stderr, "ostravelle: %s\n%s", error, kUsage);
+        // One line and a pointer: the whole usage would bury the error.
+        std::fprintf(stderr, "ostravelle: %s\nTry 'ostravelle --help'\n", error);
         return 2;
     case OptionsResult::Run:
         break;

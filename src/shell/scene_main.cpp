@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         std::printf("ostravelle-scene %s\n", OSTRAVELLE_VERSION);
         return 0;
     case OptionsResult::Error:
-        std::fprintf(stderr, "ostravelle-scene: %s\n%s", error, kInspectorUsage);
+        std::fprintf(stderr, "ostravelle-scene: %s\nTry 'ostravelle-scene --help'\n", error);
         return 2;
     case OptionsResult::Run:
         break;

@@ -271,6 +271,27 @@ TEST(ArchiveListing, HostileListingsAreRefusedOrReadAsTheyShouldBe)
     }
 }
 
+TEST_F(ArchiveExtract, MissingToolsNameTheirPackageOnceOnStderr)
+{
+    // A PATH with neither lsar nor unar: the log says why, stderr says once
+    // which package to install, however many archives fail.
+    const std::string oldPath = std::getenv("PATH");
+    fs::create_directory("empty-bin");
+    setenv("PATH", (fs::current_path() / "empty-bin").c_str(), 1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        unsigned char* data = nullptr;
+        unsigned int size = 0;
+        EXPECT_EQ(extractArchiveEntry(&data, &size, "stest1.txt", "rar5-psw.rar", "password", &capture.log), 0);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(err, "archive_extract_test: scene archives need lsar and unar: install the package 'unar'\n");
+    const auto lines = capture.lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.at(0).find("lsar and unar are not installed (package 'unar')"), std::string::npos) << lines.at(0);
+}
+
 TEST(ArchiveListing, KeyedChecksumFieldsAreRead)
 {
     const unsigned char salt[16] = {0x7e, 0x98, 0x2c, 0xdd, 0x1a, 0xe2, 0x1c, 0x36,

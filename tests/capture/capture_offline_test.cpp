@@ -62,16 +62,16 @@ TEST(CaptureOffline, TimedemoLineHasTheFixedShape)
                                      "p95_ms=9.250 p99_ms=12.125 max_ms=30.000");
 }
 
-TEST(CaptureOffline, TgaFrameIsUncompressedBottomUpBgr)
+TEST(CaptureOffline, TgaFrameIsUncompressedTopDownBgr)
 {
     TempDir dir;
-    const unsigned char rows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9,  // bottom row
+    const unsigned char rows[] = {1, 2, 3, 4, 5, 6, 7, 8, 9,  // top row
                                   10, 11, 12, 13, 14, 15, 16, 17, 18};
     ASSERT_TRUE(writeTga("f.tga", 3, 2, rows));
     std::vector<unsigned char> bytes = readBytes("f.tga");
     ASSERT_EQ(bytes.size(), 18u + sizeof(rows));
     std::vector<unsigned char> header(bytes.begin(), bytes.begin() + 18);
-    EXPECT_EQ(header, (std::vector<unsigned char>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0}));
+    EXPECT_EQ(header, (std::vector<unsigned char>{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, 0x20}));
     EXPECT_TRUE(std::equal(bytes.begin() + 18, bytes.end(), rows));
     EXPECT_FALSE(writeTga("no/such/folder/f.tga", 3, 2, rows));
 }
@@ -98,6 +98,27 @@ TEST(CaptureOffline, FirstFrameAtIsTheFirstFrameAtOrAfterTheTime)
     }
 }
 
+TEST(CaptureOffline, ProgressCountsThePartBeingRendered)
+{
+    const struct {
+        int64_t ms, startMs, endMs;
+        const char* line;
+    } cases[] = {
+        // The whole show: the music time is the count.
+        {0, 0, 233000, "[........................................]   0%      0.0 s / 233.0 s"},
+        {116500, 0, 233000, "[####################....................]  50%    116.5 s / 233.0 s"},
+        // --start-at 43125 --stop-at 48490: the piece's own start is 0 %.
+        {43133, 43133, 48490, "[........................................]   0%      0.0 s / 5.4 s"},
+        {45811, 43133, 48490, "[###################.....................]  49%      2.7 s / 5.4 s"},
+        {48483, 43133, 48490, "[#######################################.]  99%      5.3 s / 5.4 s"},
+        // A last frame past the end, and a piece of one frame, are full.
+        {48500, 43133, 48490, "[########################################] 100%      5.4 s / 5.4 s"},
+        {5000, 5000, 5000, "[########################################] 100%      0.0 s / 0.0 s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatProgress(c.ms, c.startMs, c.endMs), c.line) << c.ms << " of " << c.startMs << ".." << c.endMs;
+}
+
 TEST(CaptureOffline, SceneLinesFollowFirstAppearance)
 {
     // sunstar (3), kind (5), sunstar again, then boxen (6).
@@ -112,17 +133,18 @@ TEST(CaptureOffline, SceneLinesFollowFirstAppearance)
 
 TEST(CaptureOffline, FramesBecomeTgaRowsInEitherByteOrder)
 {
-    // Two pixels, bottom row first as read back; the alpha bytes must vanish.
-    const unsigned char bgra[] = {1, 2, 3, 255, 4, 5, 6, 0};
-    const unsigned char rgba[] = {3, 2, 1, 255, 6, 5, 4, 0};
-    const std::vector<unsigned char> expected = {1, 2, 3, 4, 5, 6};
+    // A 2 x 2 frame, bottom row first as read back: the rows must swap and the
+    // alpha bytes vanish.
+    const unsigned char bgra[] = {1, 2, 3, 255, 4, 5, 6, 0, 7, 8, 9, 1, 10, 11, 12, 2};
+    const unsigned char rgba[] = {3, 2, 1, 255, 6, 5, 4, 0, 9, 8, 7, 1, 12, 11, 10, 2};
+    const std::vector<unsigned char> expected = {7, 8, 9, 10, 11, 12, 1, 2, 3, 4, 5, 6};
     struct {
         const unsigned char* frame;
         bool rgba;
     } cases[] = {{bgra, false}, {rgba, true}};
     for (const auto& c : cases) {
-        std::vector<unsigned char> bgr(6, 0xEE);
-        frameToBgr(c.frame, 2, 1, c.rgba, bgr.data());
+        std::vector<unsigned char> bgr(12, 0xEE);
+        frameToBgr(c.frame, 2, 2, c.rgba, bgr.data());
         EXPECT_EQ(bgr, expected) << (c.rgba ? "rgba" : "bgra");
     }
 }

@@ -130,7 +130,7 @@ declare -A LINE=(
   [nosound]='^ostravelle: .*vigildnb\.mp3.*the video has no sound$'
   [progress]='^\[[#.]{40}\] +[0-9]+%  +[0-9]+\.[0-9] s / [0-9]+\.[0-9] s$'
   [blocked]="^ostravelle: cannot create the folder 'blocked/frames'\$"
-  [ffmpeg]='^ostravelle: cannot start ffmpeg$'
+  [ffmpeg]="^ostravelle: a video capture needs ffmpeg: install the package 'ffmpeg'\$"
   [display]='^ostravelle: no display: neither DISPLAY nor WAYLAND_DISPLAY is set \(--capture and --timedemo need none\)$'
   [scenetool]="^ostravelle-scene: '[a-z0-9]+' did not load completely; --log shows why\$"
 )

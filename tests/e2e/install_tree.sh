@@ -52,9 +52,11 @@ DESTDIR="$WORK/dest" cmake --install "$BUILD_DIR" --prefix "$PREFIX" >"$WORK/ins
 [ ! -e "$PREFIX" ] || fail "installed outside DESTDIR"
 ROOT="$WORK/dest$PREFIX"
 APP_ID=invalid.ostravelle.ostravelle
-for f in bin/ostravelle bin/ostravelle-scene share/applications/$APP_ID.desktop \
+SOURCE_DIR=$(realpath "$(dirname "$0")/../..")
+for f in bin/ostravelle bin/ostravelle-scene bin/ostravelle-capture-parallel share/applications/$APP_ID.desktop \
          share/metainfo/$APP_ID.metainfo.xml share/icons/hicolor/scalable/apps/ostravelle.svg \
-         share/man/man6/ostravelle.6.gz share/man/man1/ostravelle-scene.1.gz \
+         share/man/man1/ostravelle.1.gz share/man/man1/ostravelle-scene.1.gz \
+         share/man/man1/ostravelle-capture-parallel.1.gz \
          share/doc/ostravelle/copyright share/doc/ostravelle/changelog.gz; do
     [ -f "$ROOT/$f" ] || fail "not installed: $f"
 done
@@ -89,8 +91,18 @@ man_covers() {
         grep -q -- "$option" "$WORK/man.txt" || fail "$page does not mention $option"
     done
 }
-man_covers man6/ostravelle.6.gz "$ROOT/bin/ostravelle" Escape OSTRAVELLE_ARCHIVE_PASSPHRASE SIGUSR1 'EXIT STATUS'
+man_covers man1/ostravelle.1.gz "$ROOT/bin/ostravelle" Escape OSTRAVELLE_ARCHIVE_PASSPHRASE SIGUSR1 'EXIT STATUS'
 man_covers man1/ostravelle-scene.1.gz "$ROOT/bin/ostravelle-scene" OSTRAVELLE_ARCHIVE_PASSPHRASE 'EXIT STATUS'
+# Split capture is the script itself, runnable, with a page of its own.
+[ -x "$ROOT/bin/ostravelle-capture-parallel" ] && cmp -s "$ROOT/bin/ostravelle-capture-parallel" "$SOURCE_DIR/scripts/capture-parallel.sh" \
+    || fail "bin/ostravelle-capture-parallel is not the split-capture script"
+MANWIDTH=100 man --warnings -l "$ROOT/share/man/man1/ostravelle-capture-parallel.1.gz" 2>&1 >/dev/null | grep . \
+    && fail "the split-capture page warns"
+# The release in the AppStream metadata is the change log's first entry.
+RELEASE="<release version=\"$(dpkg-parsechangelog -l "$SOURCE_DIR/debian/changelog" -S Version)\" date=\"$(date -u -d "$(dpkg-parsechangelog -l "$SOURCE_DIR/debian/changelog" -S Date)" +%F)\"/>"
+grep -qF "$RELEASE" "$ROOT/share/metainfo/$APP_ID.metainfo.xml" || fail "the metadata lacks $RELEASE"
+"$ROOT/bin/ostravelle" --version | grep -qx "ostravelle $(dpkg-parsechangelog -l "$SOURCE_DIR/debian/changelog" -S Version)" \
+    || fail "the program's version is not the change log's"
 
 plays "$ROOT"
 # Moved after installing: it finds the show beside itself wherever it is.
@@ -102,7 +114,8 @@ plays "$WORK/moved"
 (cd "$BUILD_DIR" && cpack -G DEB -B "$WORK/pkg") >"$WORK/cpack.log" 2>&1 || fail "cpack: $(tail -5 "$WORK/cpack.log")"
 DEB=$(ls "$WORK"/pkg/ostravelle_*.deb) || fail "no package made"
 DEPENDS=$(dpkg-deb -f "$DEB" Depends)
-for lib in libsdl2-2.0-0 libmpg123-0 libjpeg62-turbo libgl1 libc6; do
+# EGL: SDL opens it at run time for offline runs, where shlibdeps cannot see it.
+for lib in libsdl2-2.0-0 libmpg123-0 libjpeg62-turbo libgl1 libc6 libegl1 libegl-mesa0 libgl1-mesa-dri; do
     echo "$DEPENDS" | grep -q "$lib" || fail "Depends lacks $lib: $DEPENDS"
 done
 [ "$(dpkg-deb -f "$DEB" Recommends)" = "ffmpeg, unar" ] || fail "Recommends: $(dpkg-deb -f "$DEB" Recommends)"

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The command line of the whole program: --help and --version answer on
 # standard output with status 0; every bad option or value gives one error
-# line and the usage on standard error and status 2, before anything opens.
+# line and "Try 'ostravelle --help'" on standard error (nothing more) and
+# status 2, before anything opens.
 set -u
 PROGRAM=$(realpath "$1")
 source "$(dirname "$0")/shell_helpers.bash"
@@ -27,7 +28,7 @@ while IFS='|' read -r args expected; do
   [ "$RC" = 2 ] || fail "'$args': status $RC"
   [ ! -s out.txt ] || fail "'$args': wrote to stdout"
   head -1 err.txt | grep -q "^ostravelle: .*$expected" || fail "'$args': first line '$(head -1 err.txt)'"
-  sed -n 2p err.txt | grep -q "^usage: ostravelle" || fail "'$args': no usage after the error"
+  [ "$(sed -n '2,$p' err.txt)" = "Try 'ostravelle --help'" ] || fail "'$args': not one pointer to --help after the error: $(cat err.txt)"
   [ ! -e LogFile.txt ] || fail "'$args': the demo started"
 done <<'CASES'
 --nonsense|unknown option '--nonsense'

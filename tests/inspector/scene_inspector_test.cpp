@@ -213,13 +213,32 @@ TEST(SceneInspector, T3dSceneIsReadAndKept)
     EXPECT_TRUE(fs::exists("data/tri.t3d")) << "a scene maker's own file is not deleted";
 }
 
-TEST(SceneInspector, MissingSceneFailsWithTheReadersLine)
+TEST(SceneInspector, MissingSceneFailsWithOneLineAndTheReadersLog)
 {
     TempDir dir;
     fs::create_directories("data");
+    // Each way of naming a scene that is not there: one line on stderr that
+    // names what was looked for, no summary, status 1.
+    const struct {
+        int format;
+        bool extract;
+        const char* line;
+    } cases[] = {
+        {SCENE_FORMAT_G3D, false, "ostravelle-scene: no scene 'nothing': data/nothing.g3d is not there\n"},
+        {SCENE_FORMAT_T3D, false,
+         "ostravelle-scene: no scene 'nothing': neither data/nothing.t3d nor data/nothing.rar is there\n"},
+        {SCENE_FORMAT_G3D, true, "ostravelle-scene: no archive 'nothing': data/nothing.rar is not there\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const Inspection run = inspect({"nothing", c.format, c.extract, false, nullptr});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(run.status, 1) << c.line;
+        EXPECT_EQ(run.out, "") << c.line;
+    }
+
     const Inspection run = inspect({"nothing", SCENE_FORMAT_G3D, false, true, nullptr});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "scene 'nothing.g3d': 0 objects, 0 materials, 0 cameras\n");
     const std::vector<std::string> lines = logLines();
     expectFramedByTheLoad(lines);
     EXPECT_TRUE(contains(lines, "g3dfile not found: data/nothing.g3d"));

@@ -6,10 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <csignal>
 #include <unistd.h>
 #include <vector>
+
+TEST(PlatformProcess, ProgramOnPathFindsWhatStartingWouldFind)
+{
+    EXPECT_TRUE(plat::programOnPath("sh"));
+    EXPECT_FALSE(plat::programOnPath("no-such-program-here"));
+    // Only PATH's folders count, and only executable files in them.
+    const std::string oldPath = std::getenv("PATH");
+    setenv("PATH", "/nonexistent:/etc", 1);
+    EXPECT_FALSE(plat::programOnPath("sh"));
+    EXPECT_FALSE(plat::programOnPath("passwd"));  // /etc/passwd is no program
+    setenv("PATH", oldPath.c_str(), 1);
+}
 
 TEST(PlatformProcess, RunForOutputReportsEachOutcome)
 {

@@ -134,6 +134,14 @@ TEST(ShellOptions, HelpAndVersionWinOverTheRest)
     EXPECT_EQ(parse({"--mode", "640x480", "--version"}).result, OptionsResult::Version);
 }
 
+TEST(ShellOptions, ChartGoesWithTheTimedemo)
+{
+    Parsed p = parse({"--timedemo", "--chart", "frames.svg"});
+    ASSERT_EQ(p.result, OptionsResult::Run) << p.error;
+    EXPECT_STREQ(p.options.chartPath, "frames.svg");
+    EXPECT_EQ(parse({"--timedemo"}).options.chartPath, nullptr);
+}
+
 TEST(ShellOptions, BadCommandLinesNameTheProblem)
 {
     struct Case {
@@ -190,6 +198,10 @@ TEST(ShellOptions, BadCommandLinesNameTheProblem)
         {{"--timedemo", "--mode", "640x480", "--size", "1440x1080"}, "--mode and --size exclude each other"},
         {{"--capture", "frames", "--crf", "20"}, "--crf needs --capture with a .mp4 or .mkv file"},
         {{"--timedemo", "--preset", "fast"}, "--preset needs --capture"},
+        {{"--capture", "f", "--chart", "c.svg"}, "--chart needs --timedemo"},
+        {{"--chart", "c.svg"}, "--chart needs --timedemo"},
+        {{"--timedemo", "--chart", ""}, "--chart needs a file"},
+        {{"--timedemo", "--chart"}, "--chart needs a value"},
         {{"--capture", "a.mp4", "--crf", "52"}, "bad crf '52'"},
         {{"--capture", "a.mp4", "--preset", "placebo"}, "unknown preset 'placebo'"},
         {{"--capture", "a.mp4", "--seed", "1", "--segments", "0", "--plan"}, "bad segment count '0'"},
