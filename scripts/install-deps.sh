@@ -26,6 +26,7 @@ PACKAGES=(
   openssl procps
   lintian appstream
   openssh-server rsync libsoxr-dev lame sox mpg123
+  libsndfile1-dev flac vorbis-tools opus-tools
   "$@"
 )
 
