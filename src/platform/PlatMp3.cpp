@@ -68,8 +68,15 @@ struct Header {
     int size = 0;  // bytes of the whole frame; 0: free format, not known from the header
 };
 
-// The bits that must stay the same from frame to frame: version, layer, rate.
-const uint32_t kKeyMask = 0xFFFE0C00u;
+// The bits that must stay the same from frame to frame: version and layer
+// (the rate too in free format, whose frame size is known for one rate).
+const uint32_t kKeyMask = 0xFFFE0000u;
+const uint32_t kFreeKeyMask = 0xFFFE0C00u;
+
+uint32_t keyOf(const Header& h)
+{
+    return h.bitrateIndex == 0 ? (h.word & kFreeKeyMask) | 1u : h.word & kKeyMask;
+}
 
 bool parseHeader(const unsigned char* p, Header* h)
 {
@@ -223,6 +230,7 @@ struct Walk {
     std::vector<Segment> segments;
     std::vector<Patch> patches;
     int64_t frames = 0;
+    bool freeFormat = false;
     int64_t damage = 0;
     int64_t tags = 0;
     double seconds = 0.0;
@@ -240,9 +248,8 @@ struct Walk {
 struct Walker {
     const unsigned char* data;
     int64_t end;          // where the audio ends (tags at the end left out)
-    uint32_t key = 0;     // kKeyMask bits of the frames being taken; 0: none yet
-    bool free = false;    // those frames are free format
-    int freeBase = 0;     // their size without padding
+    uint32_t key = 0;     // keyOf the frames being taken; 0: none yet
+    int freeBase = 0;     // their size without padding, in free format
 };
 
 // Free format: the size comes from the distance to the next header alike.
@@ -253,7 +260,7 @@ int freeFormatBase(const Walker& w, int64_t at, const Header& h)
         if (w.data[q] != 0xFF)
             continue;
         Header next;
-        if (parseHeader(w.data + q, &next) && (next.word & kKeyMask) == (h.word & kKeyMask) && next.bitrateIndex == 0)
+        if (parseHeader(w.data + q, &next) && keyOf(next) == keyOf(h))
             return static_cast<int>(q - at) - h.padding * (h.layer == 1 ? 4 : 1);
     }
     return 0;
@@ -277,8 +284,7 @@ bool confirmed(const Walker& w, int64_t at, const Header& first, int freeBase, i
         if (pos == w.end || (n > 0 && tagAt(w.data + pos, w.end - pos) > 0))
             return n >= (count > 2 ? 2 : 1);
         Header h;
-        if (pos + 4 > w.end || !parseHeader(w.data + pos, &h) || (h.word & kKeyMask) != (first.word & kKeyMask) ||
-            (h.bitrateIndex == 0) != (first.bitrateIndex == 0))
+        if (pos + 4 > w.end || !parseHeader(w.data + pos, &h) || keyOf(h) != keyOf(first))
             return false;
         const int size = frameSize(h, freeBase);
         if (size < minimumFrameSize(h))
@@ -331,6 +337,7 @@ void takeFrame(Walk* walk, const Walker& w, int64_t at, const Header& h, int siz
     if (walk->frames > 0 && h.spf != walk->spf)
         walk->spfChanges = true;
     walk->spf = h.spf;
+    walk->freeFormat = walk->freeFormat || h.bitrateIndex == 0;
     if (walk->frames == 0)
         walk->channels = h.mode == 3 ? 1 : 2;
     if (h.rate != walk->lastRate) {
@@ -370,7 +377,11 @@ void walkFrames(const unsigned char* data, int64_t start, int64_t end, Walk* wal
         }
         Header h;
         if (parseHeader(data + pos, &h)) {
-            const bool same = w.key != 0 && (h.word & kKeyMask) == w.key && (h.bitrateIndex == 0) == w.free;
+            // Right after a frame of its kind a frame is taken as it is (the
+            // rate may change from frame to frame); after damage the next
+            // frame must agree, and a new kind of frame, or a frame of
+            // another rate after damage, needs a run of frames.
+            const bool same = w.key != 0 && keyOf(h) == w.key;
             int freeBase = same ? w.freeBase : 0;
             if (h.bitrateIndex == 0 && !same)
                 freeBase = freeFormatBase(w, pos, h);
@@ -380,11 +391,10 @@ void walkFrames(const unsigned char* data, int64_t start, int64_t end, Walk* wal
                 if (same && pos == lastEnd)
                     take = true;
                 else
-                    take = confirmed(w, pos, h, freeBase, same ? 2 : kFramesToConfirm);
+                    take = confirmed(w, pos, h, freeBase, same && h.rate == walk->lastRate ? 2 : kFramesToConfirm);
             }
             if (take) {
-                w.key = h.word & kKeyMask;
-                w.free = h.bitrateIndex == 0;
+                w.key = keyOf(h);
                 w.freeBase = freeBase;
                 walk->damage += pos - lastEnd;
                 takeFrame(walk, w, pos, h, size);
@@ -410,25 +420,25 @@ struct Magic {
 void describe(const unsigned char* data, int64_t size, char* out, size_t outSize)
 {
     static const Magic kMagic[] = {
-        {0, "\x89PNG", 4, "a PNG picture"},
-        {0, "\xFF\xD8\xFF", 3, "a JPEG picture"},
-        {0, "GIF8", 4, "a GIF picture"},
-        {0, "BM", 2, "a BMP picture"},
-        {0, "%PDF", 4, "a PDF document"},
-        {0, "PK\x03\x04", 4, "a ZIP archive"},
-        {0, "Rar!", 4, "a RAR archive"},
-        {0, "\x1F\x8B", 2, "gzip data"},
-        {4, "ftyp", 4, "an MP4/M4A file (AAC or video)"},
-        {0, "\x1A\x45\xDF\xA3", 4, "a Matroska/WebM file"},
-        {0, "MThd", 4, "a MIDI file"},
-        {0, "#!AMR", 5, "AMR speech"},
-        {0, "\xFF\xF1", 2, "AAC (ADTS)"},
-        {0, "\xFF\xF9", 2, "AAC (ADTS)"},
-        {0, "OggS", 4, "an Ogg file with no Vorbis or Opus sound"},
-        {0, "RIFF", 4, "a RIFF file with no sound this program reads"},
-        {0, "fLaC", 4, "a FLAC file that cannot be read"},
-        {0, "ID3", 3, "tags but no MPEG audio frames"},
-        {0, "\x7F" "ELF", 4, "a program"},
+        {0, "\x89PNG", 4, "is a PNG picture"},
+        {0, "\xFF\xD8\xFF", 3, "is a JPEG picture"},
+        {0, "GIF8", 4, "is a GIF picture"},
+        {0, "BM", 2, "is a BMP picture"},
+        {0, "%PDF", 4, "is a PDF document"},
+        {0, "PK\x03\x04", 4, "is a ZIP archive"},
+        {0, "Rar!", 4, "is a RAR archive"},
+        {0, "\x1F\x8B", 2, "is gzip data"},
+        {4, "ftyp", 4, "is an MP4/M4A file (AAC or video), which this program does not play"},
+        {0, "\x1A\x45\xDF\xA3", 4, "is a Matroska/WebM file, which this program does not play"},
+        {0, "MThd", 4, "is a MIDI file"},
+        {0, "#!AMR", 5, "is AMR speech, which this program does not play"},
+        {0, "\xFF\xF1", 2, "is AAC (ADTS), which this program does not play"},
+        {0, "\xFF\xF9", 2, "is AAC (ADTS), which this program does not play"},
+        {0, "OggS", 4, "is an Ogg file with no Vorbis or Opus sound"},
+        {0, "RIFF", 4, "is a RIFF file with no sound this program reads"},
+        {0, "fLaC", 4, "is a FLAC file that cannot be read"},
+        {0, "ID3", 3, "holds tags but no MPEG audio frames"},
+        {0, "\x7F" "ELF", 4, "is a program"},
     };
     for (const Magic& m : kMagic)
         if (size >= static_cast<int64_t>(m.at + m.length) && std::memcmp(data + m.at, m.bytes, m.length) == 0) {
@@ -440,17 +450,17 @@ void describe(const unsigned char* data, int64_t size, char* out, size_t outSize
     for (int64_t i = 0; i < span; ++i)
         printable += (data[i] >= 32 && data[i] < 127) || data[i] == '\n' || data[i] == '\r' || data[i] == '\t';
     if (span > 0 && printable == span) {
-        std::snprintf(out, outSize, "text");
+        std::snprintf(out, outSize, "is text");
         return;
     }
     bool zeros = true;
     for (int64_t i = 0; i < size && zeros; ++i)
         zeros = data[i] == 0;
     if (zeros) {
-        std::snprintf(out, outSize, "%lld bytes of zeros", static_cast<long long>(size));
+        std::snprintf(out, outSize, "holds only zeros (%lld bytes)", static_cast<long long>(size));
         return;
     }
-    std::snprintf(out, outSize, "no MPEG audio frames in %lld bytes (starting %02x %02x %02x %02x)",
+    std::snprintf(out, outSize, "holds no MPEG audio frames (%lld bytes, starting %02x %02x %02x %02x)",
                   static_cast<long long>(size), size > 0 ? data[0] : 0, size > 1 ? data[1] : 0,
                   size > 2 ? data[2] : 0, size > 3 ? data[3] : 0);
 }
@@ -955,7 +965,10 @@ bool restart(plat::Mp3Stream* s)
         s->reader.at = 0;
         s->reader.segment = 0;
         s->reader.failed = false;
-        s->handle = newHandle(MPG123_GAPLESS);
+        // The walk has confirmed every frame: the decoder's own look at the
+        // next frame before taking one would refuse a rate change at the
+        // first frame (free format needs that look to learn the size).
+        s->handle = newHandle(MPG123_GAPLESS | (s->walk.freeFormat ? 0 : MPG123_NO_READAHEAD));
         int channels = 0;
         int encoding = 0;
         if (!s->handle || mpg123_replace_reader_handle(s->handle, readerRead, readerSeek, nullptr) != MPG123_OK ||
@@ -1053,23 +1066,24 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
     *info = Mp3Info();
     std::call_once(s_libraryReady, initLibrary);
     if (!s_libraryOk || outRate <= 0) {
-        std::snprintf(info->found, sizeof info->found, "no decoder (libmpg123 did not start)");
+        std::snprintf(info->found, sizeof info->found, "cannot be decoded (libmpg123 did not start)");
         return nullptr;
     }
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::snprintf(info->found, sizeof info->found, "nothing that can be read (%s)", std::strerror(errno));
+        info->missing = errno == ENOENT;
+        std::snprintf(info->found, sizeof info->found, "cannot be read (%s)", std::strerror(errno));
         return nullptr;
     }
     struct stat fileInfo;
     if (fstat(fd, &fileInfo) != 0 || !S_ISREG(fileInfo.st_mode)) {
         std::snprintf(info->found, sizeof info->found, "%s",
-                      S_ISDIR(fileInfo.st_mode) ? "a folder" : "no regular file");
+                      S_ISDIR(fileInfo.st_mode) ? "is a folder" : "is no regular file");
         close(fd);
         return nullptr;
     }
     if (fileInfo.st_size == 0) {
-        std::snprintf(info->found, sizeof info->found, "nothing (the file is empty)");
+        std::snprintf(info->found, sizeof info->found, "is empty");
         close(fd);
         return nullptr;
     }
@@ -1087,7 +1101,7 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
     const int64_t size = fileInfo.st_size;
     void* mapped = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED) {
-        std::snprintf(info->found, sizeof info->found, "nothing that can be read (%s)", std::strerror(errno));
+        std::snprintf(info->found, sizeof info->found, "cannot be read (%s)", std::strerror(errno));
         closeMp3Stream(s);
         return nullptr;
     }

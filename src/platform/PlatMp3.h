@@ -30,7 +30,8 @@ struct Mp3Info {
     int64_t skippedBytes;  // bytes outside frames and tags: junk, damage, a frame cut short
     int64_t tagBytes;      // tags and container headers
     char format[32];       // what plays: "MPEG audio", "WAV", "FLAC", "Ogg Vorbis", ...
-    char found[96];        // when the file does not open: what it holds instead
+    char found[96];        // when the file does not open, what it is: "is empty", "is a PNG picture", ...
+    bool missing;          // it does not open because there is no such file
 };
 
 struct Mp3Stream;

@@ -93,23 +93,27 @@ TEST_F(Mp3Files, VariantsSoundAsTheReferenceDecoderPlaysThem)
         int rates[2];            // the parts' rates; 0: no second part
         int channels;
         int64_t skippedMin, skippedMax;
-        bool cutShort;           // the data ends well before the length its tag gives
     } variants[] = {
-        {"lame CBR with its tag", "cp base.mp3 v.mp3", "", {kRate, 0}, 2, 0, 0, false},
-        {"lame VBR", "lame --quiet -V 2 base.wav v.mp3", "", {kRate, 0}, 2, 0, 0, false},
-        {"1 KB of zeros after the end", "(cat base.mp3; head -c 1024 /dev/zero) > v.mp3", "", {kRate, 0}, 2, 1024, 1024, false},
+        {"lame CBR with its tag", "cp base.mp3 v.mp3", "", {kRate, 0}, 2, 0, 0},
+        {"lame VBR", "lame --quiet -V 2 base.wav v.mp3", "", {kRate, 0}, 2, 0, 0},
+        {"1 KB of zeros after the end", "(cat base.mp3; head -c 1024 /dev/zero) > v.mp3", "", {kRate, 0}, 2, 1024, 1024},
         {"64 KB of text after the end", "(cat base.mp3; yes junk | head -c 65536) > v.mp3", "", {kRate, 0}, 2, 65536,
-         65536, false},
+         65536},
         {"a 4 KB block zeroed inside", "cp base.mp3 v.mp3 && dd if=/dev/zero of=v.mp3 bs=1 seek=60000 count=4096 "
                                         "conv=notrunc",
-         "--resync-limit -1", {kRate, 0}, 2, 4096, 4096 + 2 * 523, false},
-        {"cut mid-frame, shorter than its tag says", "head -c 100001 base.mp3 > v.mp3", "", {kRate, 0}, 2, 1, 522, true},
-        {"free format", "lame --quiet --freeformat -b 400 base.wav v.mp3", "", {kRate, 0}, 2, 0, 0, false},
+         "--resync-limit -1", {kRate, 0}, 2, 4096, 4096 + 2 * 523},
+        // Shorter than its tag says, but read to its end: no early end.
+        {"cut mid-frame", "head -c 100001 base.mp3 > v.mp3", "", {kRate, 0}, 2, 1, 522},
+        {"free format", "lame --quiet --freeformat -b 400 base.wav v.mp3", "", {kRate, 0}, 2, 0, 0},
         {"MPEG-2 at 22.05 kHz, mono", "sox base.wav -r 22050 -c 1 m.wav && lame --quiet -b 48 m.wav v.mp3", "",
-         {22050, 0}, 1, 0, 0, false},
-        {"MPEG-2.5 at 8 kHz", "sox base.wav -r 8000 e.wav && lame --quiet -b 24 e.wav v.mp3", "", {8000, 0}, 2, 0, 0, false},
-        {"48 kHz", "sox base.wav -r 48000 f.wav && lame --quiet -b 160 f.wav v.mp3", "", {48000, 0}, 2, 0, 0, false},
-        {"44.1 then 48 kHz joined", "cat base.mp3 c48.mp3 > v.mp3", "", {kRate, 48000}, 2, 0, 0, false},
+         {22050, 0}, 1, 0, 0},
+        {"MPEG-2.5 at 8 kHz", "sox base.wav -r 8000 e.wav && lame --quiet -b 24 e.wav v.mp3", "", {8000, 0}, 2, 0, 0},
+        {"48 kHz", "sox base.wav -r 48000 f.wav && lame --quiet -b 160 f.wav v.mp3", "", {48000, 0}, 2, 0, 0},
+        {"44.1 then 48 kHz joined", "cat base.mp3 c48.mp3 > v.mp3", "", {kRate, 48000}, 2, 0, 0},
+        {"MPEG-1 layer II, 32 kHz (ffmpeg)", "ffmpeg -nostdin -loglevel error -y -i base.wav -ar 32000 -c:a mp2 -b:a 192k -f mp2 v.mp3",
+         "", {32000, 0}, 2, 0, 0},
+        {"MPEG-2 layer II, 24 kHz (ffmpeg)", "ffmpeg -nostdin -loglevel error -y -i base.wav -ar 24000 -c:a mp2 -b:a 64k -f mp2 v.mp3",
+         "", {24000, 0}, 2, 0, 0},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
@@ -119,7 +123,8 @@ TEST_F(Mp3Files, VariantsSoundAsTheReferenceDecoderPlaysThem)
         std::vector<int16_t> ours = streamDecode("v.mp3", kRate, &info, &early);
         std::vector<int16_t> reference = referenceDecode("v.mp3", v.refOptions);
         ASSERT_FALSE(reference.empty());
-        EXPECT_EQ(early, v.cutShort);
+        EXPECT_FALSE(early);
+        EXPECT_STREQ(info.format, "MPEG audio");
         EXPECT_EQ(info.rateCount, v.rates[1] ? 2 : 1);
         EXPECT_EQ(info.rates[0], v.rates[0]);
         EXPECT_EQ(info.rates[1], v.rates[1]);
@@ -180,7 +185,9 @@ TEST_F(Mp3Files, SeekLandsOnTheSampleThatPlayingFromTheStartGives)
                  {"damaged.mp3", 7 * kRate, true},
                  {"joined.mp3", 7 * kRate, true},
                  {"m22.mp3", 7 * kRate, true},
-                 {fixtures + "layers_1_and_3.mp3", 4000, true},
+                 // Three real frames; what looked like layer I frames between
+                 // them is not taken (no run of frames agrees with it).
+                 {fixtures + "layers_1_and_3.mp3", 3000, true},
                  {fixtures + "undefined_frames.mp3", 10000, false}};
     for (const File& f : files) {
         const std::string& file = f.path;
