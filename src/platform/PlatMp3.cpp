@@ -377,10 +377,10 @@ void walkFrames(const unsigned char* data, int64_t start, int64_t end, Walk* wal
         }
         Header h;
         if (parseHeader(data + pos, &h)) {
-            // Right after a frame of its kind a frame is taken as it is (the
-            // rate may change from frame to frame); after damage the next
-            // frame must agree, and a new kind of frame, or a frame of
-            // another rate after damage, needs a run of frames.
+            // Right after a frame of its kind and rate a frame is taken as
+            // it is; at another rate (which may change from frame to frame),
+            // or after damage, the next frame must agree; a new kind of
+            // frame, or a frame of another rate after damage, needs a run.
             const bool same = w.key != 0 && keyOf(h) == w.key;
             int freeBase = same ? w.freeBase : 0;
             if (h.bitrateIndex == 0 && !same)
@@ -388,10 +388,11 @@ void walkFrames(const unsigned char* data, int64_t start, int64_t end, Walk* wal
             const int size = frameSize(h, freeBase);
             bool take = false;
             if (size >= minimumFrameSize(h) && pos + size <= w.end) {
-                if (same && pos == lastEnd)
+                const bool sameRate = h.rate == walk->lastRate;
+                if (same && pos == lastEnd && sameRate)
                     take = true;
                 else
-                    take = confirmed(w, pos, h, freeBase, same && h.rate == walk->lastRate ? 2 : kFramesToConfirm);
+                    take = confirmed(w, pos, h, freeBase, same && (pos == lastEnd || sameRate) ? 2 : kFramesToConfirm);
             }
             if (take) {
                 w.key = keyOf(h);
@@ -1005,7 +1006,11 @@ bool openSndfile(plat::Mp3Stream* s, plat::Mp3Info* info)
         s->soundFloats.resize(kInputFrames * static_cast<size_t>(si.channels));
     else
         s->soundInts.resize(kInputFrames * static_cast<size_t>(si.channels));
-    s->seekDirect = si.samplerate == s->outRate && si.seekable;
+    // libsndfile's Vorbis seek lands on other samples than reading gives
+    // within the last page: there a seek decodes up to its point, as for a
+    // file at another rate.
+    const bool vorbis = (si.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
+    s->seekDirect = si.samplerate == s->outRate && si.seekable && !vorbis;
     std::snprintf(info->format, sizeof info->format, "%s", sndfileFormatName(si.format));
     info->rates[0] = si.samplerate;
     info->rateCount = 1;
