@@ -786,8 +786,8 @@ bool feed(plat::Mp3Stream* s, Converter* c, const int16_t* samples, size_t frame
 
 const int64_t kOpenPart = INT64_MAX;
 
-// The part on `c` ends: its outputs run out, then silence clears the filter
-// and brings the input count to the next whole step.
+// The part on `c` ends: silence runs its outputs out, which also clears the
+// filter of it, and brings the input count to the next whole step.
 bool endPart(plat::Mp3Stream* s, Converter* c)
 {
     const int64_t partFrames = c->in - c->partIn;
@@ -800,10 +800,10 @@ bool endPart(plat::Mp3Stream* s, Converter* c)
         if (runIn > 16 * static_cast<int64_t>(kInputFrames) + partFrames)
             return false;  // the converter gives no more: never expected
     }
-    // As much silence again as it took to get the part out: the filter's
-    // reach ahead is its reach back.
-    int64_t more = c->in - c->partIn - partFrames;
-    more += (c->stepIn - (c->in + more) % c->stepIn) % c->stepIn;
+    // The filter is symmetric: with the part's last sample out, the silence
+    // fed reaches as far ahead of the part's end as the next part's first
+    // outputs will look back. Then on to the next whole step.
+    int64_t more = (c->stepIn - c->in % c->stepIn) % c->stepIn;
     while (more > 0) {
         const size_t n = more < static_cast<int64_t>(kInputFrames) ? static_cast<size_t>(more) : kInputFrames;
         if (!feed(s, c, nullptr, n))
