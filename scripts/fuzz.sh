@@ -82,8 +82,8 @@ mkdir -p "$SEEDS/sound_file"
   flac -s -f tone.wav -o tone.flac
   oggenc -Q -q -1 tone.wav -o tone.ogg
   opusenc --quiet --bitrate 6 tone.wav tone.opus
-  sox -n -r 8000 -c 1 mpeg.wav synth 0.3 sine 440 2>/dev/null
-  lame --quiet -b 8 mpeg.wav mpeg.mp3 && rm mpeg.wav
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.3 \
+    -c:a libmp3lame -b:a 8k -f wav mpeg_in_riff.wav
 ) || echo "fuzz: some sound_file seeds could not be made" >&2
 mkdir -p "$SEEDS/data_path"
 for f in "$DATA"/*; do
