@@ -5,7 +5,8 @@
 // (one converted part), a file whose rate changes at every frame (44.1 and
 // 48 kHz encodings of it without bit reservoir, interleaved frame by frame),
 // and WAV, FLAC, Ogg Vorbis and Opus copies. Each figure is the median of
-// five whole decodes, opening included.
+// five whole decodes, opening included, on the wall clock and in the
+// process's CPU time (the fairer figure on a machine others share).
 //
 // Usage: stream_decode_bench [FILE]   (default: the generated soundtrack)
 // Needs ffmpeg, lame, flac, oggenc and opusenc for the copies (scripts/install-deps.sh).
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +73,7 @@ std::vector<std::vector<unsigned char>> splitFrames(const std::vector<unsigned c
 struct Result {
     bool ok = false;
     double medianMs = 0.0;
+    double medianCpuMs = 0.0;
     int64_t frames = 0;
     plat::Mp3Info info;
 };
@@ -79,9 +82,11 @@ Result decode(const std::string& path)
 {
     Result result;
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     static int16_t buffer[4096 * 2];
     for (int run = 0; run < 5; ++run) {
         const Clock::time_point start = Clock::now();
+        const std::clock_t cpuStart = std::clock();
         plat::Mp3Stream* stream = plat::openMp3Stream(path.c_str(), kRate, &result.info);
         if (!stream)
             return result;
@@ -91,10 +96,13 @@ Result decode(const std::string& path)
             frames += got;
         plat::closeMp3Stream(stream);
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        cpuTimes.push_back(static_cast<double>(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC);
         result.frames = frames;
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     result.medianMs = times[2];
+    result.medianCpuMs = cpuTimes[2];
     result.ok = true;
     return result;
 }
@@ -111,8 +119,10 @@ void report(const char* name, const std::string& path, double heldSeconds)
         return;
     }
     const double seconds = static_cast<double>(r.frames) / kRate;
-    std::printf("%-34s %-10s %5d rate parts  %8.3f s out, %8.3f s held  %7.1f ms  %6.0fx real time\n", name,
-                r.info.format, r.info.rateCount, seconds, heldSeconds, r.medianMs, seconds * 1000.0 / r.medianMs);
+    std::printf("%-32s %-10s %5d rate parts %8.3f s out, %8.3f s held %7.1f ms %6.0fx real time, CPU %7.1f ms "
+                "%6.0fx\n",
+                name, r.info.format, r.info.rateCount, seconds, heldSeconds, r.medianMs, seconds * 1000.0 / r.medianMs,
+                r.medianCpuMs, seconds * 1000.0 / std::max(r.medianCpuMs, 0.001));
 }
 }
 

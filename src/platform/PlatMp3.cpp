@@ -792,11 +792,14 @@ bool endPart(plat::Mp3Stream* s, Converter* c)
 {
     const int64_t partFrames = c->in - c->partIn;
     c->keepTo = c->keepFrom + (partFrames * s->outRate + c->rate / 2) / c->rate;
+    // In small steps: the filter needs a few hundred frames of silence, and
+    // a part may be a single frame of 1152.
+    const size_t kSilenceStep = 128;
     int64_t runIn = 0;
     while (c->out < c->keepTo) {
-        if (!feed(s, c, nullptr, kInputFrames))
+        if (!feed(s, c, nullptr, kSilenceStep))
             return false;
-        runIn += kInputFrames;
+        runIn += kSilenceStep;
         if (runIn > 16 * static_cast<int64_t>(kInputFrames) + partFrames)
             return false;  // the converter gives no more: never expected
     }
