@@ -255,7 +255,8 @@ struct Walker {
 // Free format: the size comes from the distance to the next header alike.
 int freeFormatBase(const Walker& w, int64_t at, const Header& h)
 {
-    const int64_t limit = at + 4 + 3456 < w.end ? at + 4 + 3456 : w.end - 4;
+    // The largest frame libmpg123 takes is 3456 bytes past its header.
+    const int64_t limit = at + 4 + 3456 < w.end - 4 ? at + 4 + 3456 : w.end - 4;
     for (int64_t q = at + minimumFrameSize(h); q <= limit; ++q) {
         if (w.data[q] != 0xFF)
             continue;
