@@ -11,6 +11,7 @@
 #include <mpg123.h>
 #include <sndfile.h>
 #include <soxr.h>
+#include <vorbis/vorbisfile.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -719,7 +720,7 @@ int16_t clip16(long value)
 }
 
 struct plat::Mp3Stream {
-    enum Kind { kMpeg, kSndfile } kind = kMpeg;
+    enum Kind { kMpeg, kSndfile, kVorbis } kind = kMpeg;
     int fd = -1;
     off_t sizeAtOpen = 0;
     // MPEG
@@ -732,6 +733,10 @@ struct plat::Mp3Stream {
     bool soundFloat = false;
     std::vector<int> soundInts;
     std::vector<float> soundFloats;
+    // libvorbisfile
+    OggVorbis_File* vorbis = nullptr;
+    int vorbisLink = -1;            // the logical stream being decoded
+    std::vector<int16_t> vorbisSamples;
 
     int outRate = 0;
     long partRate = 0;              // rate of the part being decoded; 0 before the first
@@ -926,11 +931,54 @@ void decodeSound(plat::Mp3Stream* s)
     }
 }
 
+// Ogg Vorbis as oggdec decodes it: ov_read's 16-bit samples; a chained
+// file's links may change rate (a new part) and channels.
+void decodeVorbis(plat::Mp3Stream* s)
+{
+    int link = 0;
+    const long bytes = ov_read(s->vorbis, reinterpret_cast<char*>(s->vorbisSamples.data()),
+                               static_cast<int>(s->vorbisSamples.size() * 2), 0, 2, 1, &link);
+    if (bytes == OV_HOLE)
+        return;  // a gap in the data: decoding goes on after it
+    if (bytes <= 0) {
+        finishPart(s);
+        endStream(s, bytes < 0 || fileShrunk(s));
+        return;
+    }
+    const vorbis_info* vi = ov_info(s->vorbis, link);
+    if (!vi || vi->channels < 1) {
+        finishPart(s);
+        endStream(s, true);
+        return;
+    }
+    if (link != s->vorbisLink) {
+        s->vorbisLink = link;
+        if (vi->rate != s->partRate && !beginPart(s, vi->rate)) {
+            endStream(s, true);
+            return;
+        }
+    }
+    const size_t channels = static_cast<size_t>(vi->channels);
+    const size_t frames = static_cast<size_t>(bytes) / 2 / channels;
+    for (size_t done = 0; done < frames && !s->ended;) {
+        const size_t count = frames - done < kInputFrames ? frames - done : kInputFrames;
+        for (size_t i = 0; i < count; ++i) {
+            const int16_t* frame = &s->vorbisSamples[(done + i) * channels];
+            s->input[i * 2] = frame[0];
+            s->input[i * 2 + 1] = frame[channels > 1 ? 1 : 0];
+        }
+        takeDecoded(s, count);
+        done += count;
+    }
+}
+
 // Decodes the next block into `pending`.
 void decodeMore(plat::Mp3Stream* s)
 {
     if (s->kind == plat::Mp3Stream::kMpeg)
         decodeMpeg(s);
+    else if (s->kind == plat::Mp3Stream::kVorbis)
+        decodeVorbis(s);
     else
         decodeSound(s);
 }
@@ -961,6 +1009,14 @@ bool restart(plat::Mp3Stream* s)
             endStream(s, true);
             return false;
         }
+    } else if (s->kind == plat::Mp3Stream::kVorbis) {
+        const vorbis_info* vi = ov_info(s->vorbis, 0);
+        s->vorbisLink = 0;
+        if (!vi || ov_pcm_seek(s->vorbis, 0) != 0) {
+            endStream(s, true);
+            return false;
+        }
+        rate = vi->rate;
     } else {
         // A fresh decoder, as at open: nothing of the previous pass carries over.
         if (s->handle) {
@@ -990,6 +1046,85 @@ bool restart(plat::Mp3Stream* s)
     return true;
 }
 
+size_t vorbisRead(void* to, size_t size, size_t count, void* source)
+{
+    const plat::Mp3Stream* s = static_cast<const plat::Mp3Stream*>(source);
+    if (size == 0 || count == 0)
+        return 0;
+    ssize_t got;
+    do
+        got = read(s->fd, to, size * count);
+    while (got < 0 && errno == EINTR);
+    return got > 0 ? static_cast<size_t>(got) / size : 0;
+}
+
+int vorbisSeek(void* source, ogg_int64_t offset, int whence)
+{
+    const plat::Mp3Stream* s = static_cast<const plat::Mp3Stream*>(source);
+    return lseek(s->fd, static_cast<off_t>(offset), whence) < 0 ? -1 : 0;
+}
+
+long vorbisTell(void* source)
+{
+    const plat::Mp3Stream* s = static_cast<const plat::Mp3Stream*>(source);
+    return static_cast<long>(lseek(s->fd, 0, SEEK_CUR));
+}
+
+// Whether the file is Ogg and its first packet starts with `magic`.
+bool oggFirstPacketIs(const unsigned char* data, int64_t size, const char* magic)
+{
+    if (size < 28 || std::memcmp(data, "OggS", 4) != 0)
+        return false;
+    const int64_t packet = 27 + data[26];
+    const int64_t length = static_cast<int64_t>(std::strlen(magic));
+    return size >= packet + length && std::memcmp(data + packet, magic, static_cast<size_t>(length)) == 0;
+}
+
+bool openVorbis(plat::Mp3Stream* s, plat::Mp3Info* info)
+{
+    if (lseek(s->fd, 0, SEEK_SET) != 0)
+        return false;
+    s->vorbis = new (std::nothrow) OggVorbis_File();
+    if (!s->vorbis)
+        return false;
+    const ov_callbacks callbacks = {vorbisRead, vorbisSeek, nullptr, vorbisTell};
+    // On failure libvorbisfile has let go of all it took.
+    if (ov_open_callbacks(s, s->vorbis, nullptr, 0, callbacks) != 0) {
+        delete s->vorbis;
+        s->vorbis = nullptr;
+        return false;
+    }
+    s->kind = plat::Mp3Stream::kVorbis;
+    const vorbis_info* vi = ov_info(s->vorbis, 0);
+    if (!vi || vi->channels < 1 || vi->rate < 1000 || vi->rate > 384000)
+        return false;
+    // ov_read hands over at most this much at a time, whatever the channels.
+    s->vorbisSamples.resize(kInputFrames * 8);
+    const long links = ov_streams(s->vorbis);
+    const ogg_int64_t total = ov_pcm_total(s->vorbis, -1);
+    s->seekDirect = links == 1 && vi->rate == s->outRate && ov_seekable(s->vorbis) && total >= 0;
+    std::snprintf(info->format, sizeof info->format, "Ogg Vorbis");
+    info->rateCount = 0;
+    long lastRate = 0;
+    double seconds = 0.0;
+    for (long link = 0; link < links; ++link) {
+        const vorbis_info* li = ov_info(s->vorbis, static_cast<int>(link));
+        if (!li || li->rate <= 0)
+            continue;
+        if (li->rate != lastRate) {
+            if (info->rateCount < plat::Mp3Info::kMaxRates)
+                info->rates[info->rateCount] = static_cast<int>(li->rate);
+            ++info->rateCount;
+            lastRate = li->rate;
+        }
+        const ogg_int64_t samples = ov_pcm_total(s->vorbis, static_cast<int>(link));
+        seconds += samples > 0 ? static_cast<double>(samples) / li->rate : 0.0;
+    }
+    info->channels = vi->channels;
+    info->lengthMs = static_cast<int64_t>(seconds * 1000.0 + 0.5);
+    return info->rateCount > 0;
+}
+
 bool openSndfile(plat::Mp3Stream* s, plat::Mp3Info* info)
 {
     s->sound = sf_open_fd(s->fd, SFM_READ, &s->soundInfo, SF_FALSE);
@@ -1010,11 +1145,7 @@ bool openSndfile(plat::Mp3Stream* s, plat::Mp3Info* info)
         s->soundFloats.resize(kInputFrames * static_cast<size_t>(si.channels));
     else
         s->soundInts.resize(kInputFrames * static_cast<size_t>(si.channels));
-    // libsndfile's Vorbis seek lands on other samples than reading gives
-    // within the last page: there a seek decodes up to its point, as for a
-    // file at another rate.
-    const bool vorbis = (si.format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS;
-    s->seekDirect = si.samplerate == s->outRate && si.seekable && !vorbis;
+    s->seekDirect = si.samplerate == s->outRate && si.seekable;
     std::snprintf(info->format, sizeof info->format, "%s", sndfileFormatName(si.format));
     info->rates[0] = si.samplerate;
     info->rateCount = 1;
@@ -1122,7 +1253,14 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
     bool opened = false;
     // Containers of other sound first (a WAV's samples can look like MPEG
     // frames), then MPEG audio, then whatever else libsndfile knows.
-    if (!riffMpeg && isSndfileMagic(data, size))
+    // Ogg Vorbis through libvorbisfile, as oggdec reads it (libsndfile
+    // seeks wrongly near its end, and leaks on broken Vorbis headers: so
+    // it gets no Ogg file but Opus and FLAC ones).
+    const bool ogg = size >= 4 && std::memcmp(data, "OggS", 4) == 0;
+    const bool oggForSndfile = oggFirstPacketIs(data, size, "OpusHead") || oggFirstPacketIs(data, size, "\x7F" "FLAC");
+    if (oggFirstPacketIs(data, size, "\x01vorbis"))
+        opened = openVorbis(s, info) && restart(s);
+    else if (!riffMpeg && isSndfileMagic(data, size) && (!ogg || oggForSndfile))
         opened = openSndfile(s, info) && restart(s);
     if (!opened && s->kind == Mp3Stream::kMpeg)
         opened = openMpeg(s, data, size, info);
@@ -1164,7 +1302,7 @@ bool seekMp3Stream(Mp3Stream* s, int64_t frame)
 {
     if (frame < 0)
         frame = 0;
-    if (s->seekDirect && (s->handle || s->sound)) {
+    if (s->seekDirect && (s->handle || s->sound || s->vorbis)) {
         s->pending.clear();
         s->pendingUsed = 0;
         s->ended = false;
@@ -1172,6 +1310,9 @@ bool seekMp3Stream(Mp3Stream* s, int64_t frame)
         bool landed;
         if (s->kind == Mp3Stream::kMpeg) {
             landed = mpg123_seek(s->handle, static_cast<off_t>(frame), SEEK_SET) >= 0;
+        } else if (s->kind == Mp3Stream::kVorbis) {
+            const ogg_int64_t frames = ov_pcm_total(s->vorbis, -1);
+            landed = ov_pcm_seek(s->vorbis, frame < frames ? frame : frames) == 0;
         } else {
             const sf_count_t frames = s->soundInfo.frames;
             landed = sf_seek(s->sound, frame < frames ? frame : frames, SEEK_SET) >= 0;
@@ -1223,6 +1364,10 @@ void closeMp3Stream(Mp3Stream* s)
     }
     if (s->sound)
         sf_close(s->sound);
+    if (s->vorbis) {
+        ov_clear(s->vorbis);
+        delete s->vorbis;
+    }
     if (s->fd >= 0)
         close(s->fd);
     delete s;
