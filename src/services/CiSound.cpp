@@ -91,7 +91,9 @@ void CiSound::init()
         logInfo(m_pLog, m_tag, m_info);
         // Known at once: the music ends before the show does.
         if (m_info.lengthMs < kShowEndMs)
-            ciLogLine(m_pLog, "%s '%s' ends at %lld.%03lld s, before the show's end at %lld s: the show goes on silently after it",
+            ciLogLine(m_pLog,
+                      "%s '%s' ends at %lld.%03lld s, before the show's end at %lld s: "
+                      "the show goes on silently after it",
                       m_tag, m_path, static_cast<long long>(m_info.lengthMs / 1000),
                       static_cast<long long>(m_info.lengthMs % 1000), static_cast<long long>(kShowEndMs / 1000));
     } else {
