@@ -476,20 +476,21 @@ bool riffMpegData(const unsigned char* data, int64_t size, int64_t* start, int64
     if (!*isRiff)
         return false;
     bool mpeg = false;
+    bool haveData = false;
     int64_t pos = 12;
     while (pos + 8 <= size) {
         const int64_t length = littleEndian32(data + pos + 4);
         if (std::memcmp(data + pos, "fmt ", 4) == 0 && length >= 2 && pos + 10 <= size) {
             const int tag = data[pos + 8] | (data[pos + 9] << 8);
-            mpeg = tag == 0x55 || tag == 0x50;
-        } else if (std::memcmp(data + pos, "data", 4) == 0) {
+            mpeg = mpeg || tag == 0x55 || tag == 0x50;
+        } else if (std::memcmp(data + pos, "data", 4) == 0 && !haveData) {
+            haveData = true;
             *start = pos + 8;
             *end = pos + 8 + length < size ? pos + 8 + length : size;
-            return mpeg;
         }
         pos += 8 + length + (length & 1);
     }
-    return false;
+    return mpeg && haveData;
 }
 
 bool isSndfileMagic(const unsigned char* data, int64_t size)
@@ -1161,6 +1162,8 @@ bool openMpeg(plat::Mp3Stream* s, const unsigned char* data, int64_t size, plat:
     bool isRiff = false;
     if (riffMpegData(data, size, &start, &end, &isRiff))
         s->walk.tags += start + (size - end);
+    else if (isRiff)
+        return false;  // other sound in RIFF: not MPEG, whatever its bytes look like
     walkFrames(data, start, end, &s->walk);
     const Walk& walk = s->walk;
     if (walk.frames == 0)
@@ -1171,22 +1174,28 @@ bool openMpeg(plat::Mp3Stream* s, const unsigned char* data, int64_t size, plat:
     s->reader.total = walk.segments.back().joined + walk.segments.back().length;
     if (!restart(s))
         return false;
-    // The decoder's own seek counts samples in frames of one size: one rate,
-    // one layer, one encoder tag at most (as files joined together have more).
-    s->seekDirect =
-        walk.rateCount == 1 && walk.rates[0] == s->outRate && walk.infoFrames <= 1 && !walk.spfChanges;
-    std::snprintf(info->format, sizeof info->format, "MPEG audio");
-    for (int i = 0; i < plat::Mp3Info::kMaxRates; ++i)
-        info->rates[i] = walk.rates[i];
-    info->rateCount = walk.rateCount;
-    info->channels = walk.channels;
-    // The encoder tag's length where it fits what is there, else the frames'.
     const off_t tagged = mpg123_length(s->handle);
     long delay = -1;
     long padding = -1;
     double unused = 0.0;
     mpg123_getstate(s->handle, MPG123_ENC_DELAY, &delay, &unused);
     mpg123_getstate(s->handle, MPG123_ENC_PADDING, &padding, &unused);
+    // The decoder's own seek counts samples in frames of one size: one rate,
+    // one layer, one encoder tag at most (as files joined together have
+    // more), and a length of its own (from the tag, or guessed from the
+    // size) that is that of the frames there: it seeks by that length, so a
+    // cut or damaged file would end elsewhere after a seek.
+    const int64_t audioFrames = walk.frames - (walk.firstIsInfo ? 1 : 0);
+    const bool tagFits =
+        tagged == audioFrames * walk.spf - (delay > 0 ? delay : 0) - (padding > 0 ? padding : 0);
+    s->seekDirect = walk.rateCount == 1 && walk.rates[0] == s->outRate && walk.infoFrames <= 1 && !walk.spfChanges &&
+                    tagFits;
+    std::snprintf(info->format, sizeof info->format, "MPEG audio");
+    for (int i = 0; i < plat::Mp3Info::kMaxRates; ++i)
+        info->rates[i] = walk.rates[i];
+    info->rateCount = walk.rateCount;
+    info->channels = walk.channels;
+    // The encoder tag's length where it fits what is there, else the frames'.
     info->lengthMs = static_cast<int64_t>(walk.seconds * 1000.0 + 0.5);
     if (walk.rateCount == 1 && delay >= 0 && padding >= 0 && tagged > 0 && tagged <= walk.samples)
         info->lengthMs = static_cast<int64_t>(tagged) * 1000 / walk.rates[0];
@@ -1252,7 +1261,9 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
     const bool riffMpeg = riffMpegData(data, size, &riffStart, &riffEnd, &isRiff);
     bool opened = false;
     // Containers of other sound first (a WAV's samples can look like MPEG
-    // frames), then MPEG audio, then whatever else libsndfile knows.
+    // frames), then MPEG audio. libsndfile gets only files whose first bytes
+    // name its formats: it reads MPEG audio too, through a libmpg123 handle
+    // of its own that prints to the terminal.
     // Ogg Vorbis through libvorbisfile, as oggdec reads it (libsndfile
     // seeks wrongly near its end, and leaks on broken Vorbis headers: so
     // it gets no Ogg file but Opus and FLAC ones).
@@ -1264,8 +1275,6 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
         opened = openSndfile(s, info) && restart(s);
     if (!opened && s->kind == Mp3Stream::kMpeg)
         opened = openMpeg(s, data, size, info);
-    if (!opened && s->kind == Mp3Stream::kMpeg && s->walk.frames == 0 && !isSndfileMagic(data, size))
-        opened = openSndfile(s, info) && restart(s);
     if (!opened)
         describe(data, size, info->found, sizeof info->found);
     munmap(mapped, static_cast<size_t>(size));
