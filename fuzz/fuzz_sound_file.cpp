@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Fuzz target: the soundtrack stream on the other formats it plays (WAV,
-// FLAC, Ogg Vorbis, Ogg Opus through libsndfile) and on what it refuses,
+// Fuzz target: the soundtrack stream on the other formats it plays (WAV and
+// FLAC through libsndfile, Ogg Vorbis and Opus through libvorbisfile and
+// libopusfile) and on what it refuses,
 // called as the show calls it (see SoundStreamRun.h). Its seeds are small
 // files of each format, made by scripts/fuzz.sh.
 #include "FuzzSupport.h"

@@ -26,7 +26,7 @@ PACKAGES=(
   openssl procps
   lintian appstream
   openssh-server rsync libsoxr-dev lame sox mpg123
-  libsndfile1-dev libvorbis-dev flac vorbis-tools opus-tools
+  libsndfile1-dev libvorbis-dev libopusfile-dev flac vorbis-tools opus-tools
   "$@"
 )
 

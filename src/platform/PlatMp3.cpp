@@ -9,6 +9,7 @@
 #include "platform/PlatMp3.h"
 
 #include <mpg123.h>
+#include <opusfile.h>
 #include <sndfile.h>
 #include <soxr.h>
 #include <vorbis/vorbisfile.h>
@@ -721,7 +722,7 @@ int16_t clip16(long value)
 }
 
 struct plat::Mp3Stream {
-    enum Kind { kMpeg, kSndfile, kVorbis } kind = kMpeg;
+    enum Kind { kMpeg, kSndfile, kVorbis, kOpus } kind = kMpeg;
     int fd = -1;
     off_t sizeAtOpen = 0;
     // MPEG
@@ -738,6 +739,8 @@ struct plat::Mp3Stream {
     OggVorbis_File* vorbis = nullptr;
     int vorbisLink = -1;            // the logical stream being decoded
     std::vector<int16_t> vorbisSamples;
+    // libopusfile
+    OggOpusFile* opus = nullptr;
 
     int outRate = 0;
     long partRate = 0;              // rate of the part being decoded; 0 before the first
@@ -973,6 +976,31 @@ void decodeVorbis(plat::Mp3Stream* s)
     }
 }
 
+// Ogg Opus as opusdec decodes it without dither: 48 kHz floats, rounded.
+void decodeOpus(plat::Mp3Stream* s)
+{
+    int link = 0;
+    const int frames = op_read_float(s->opus, s->soundFloats.data(), static_cast<int>(s->soundFloats.size()), &link);
+    if (frames == OP_HOLE)
+        return;  // a gap in the data: decoding goes on after it
+    const int channels = op_channel_count(s->opus, link);
+    if (frames <= 0 || channels < 1) {
+        finishPart(s);
+        endStream(s, frames < 0 || channels < 1 || fileShrunk(s));
+        return;
+    }
+    for (size_t done = 0; done < static_cast<size_t>(frames) && !s->ended;) {
+        const size_t count = static_cast<size_t>(frames) - done < kInputFrames ? static_cast<size_t>(frames) - done : kInputFrames;
+        for (size_t i = 0; i < count; ++i) {
+            const float* frame = &s->soundFloats[(done + i) * static_cast<size_t>(channels)];
+            s->input[i * 2] = clip16(lrintf(frame[0] * 32768.0f));
+            s->input[i * 2 + 1] = clip16(lrintf(frame[channels > 1 ? 1 : 0] * 32768.0f));
+        }
+        takeDecoded(s, count);
+        done += count;
+    }
+}
+
 // Decodes the next block into `pending`.
 void decodeMore(plat::Mp3Stream* s)
 {
@@ -980,6 +1008,8 @@ void decodeMore(plat::Mp3Stream* s)
         decodeMpeg(s);
     else if (s->kind == plat::Mp3Stream::kVorbis)
         decodeVorbis(s);
+    else if (s->kind == plat::Mp3Stream::kOpus)
+        decodeOpus(s);
     else
         decodeSound(s);
 }
@@ -1007,6 +1037,12 @@ bool restart(plat::Mp3Stream* s)
     if (s->kind == plat::Mp3Stream::kSndfile) {
         rate = s->soundInfo.samplerate;
         if (sf_seek(s->sound, 0, SEEK_SET) != 0) {
+            endStream(s, true);
+            return false;
+        }
+    } else if (s->kind == plat::Mp3Stream::kOpus) {
+        rate = 48000;
+        if (op_pcm_seek(s->opus, 0) != 0) {
             endStream(s, true);
             return false;
         }
@@ -1124,6 +1160,50 @@ bool openVorbis(plat::Mp3Stream* s, plat::Mp3Info* info)
     info->channels = vi->channels;
     info->lengthMs = static_cast<int64_t>(seconds * 1000.0 + 0.5);
     return info->rateCount > 0;
+}
+
+int opusRead(void* source, unsigned char* to, int bytes)
+{
+    const size_t got = vorbisRead(to, 1, bytes > 0 ? static_cast<size_t>(bytes) : 0, source);
+    return static_cast<int>(got);
+}
+
+int opusSeek(void* source, opus_int64 offset, int whence)
+{
+    return vorbisSeek(source, offset, whence);
+}
+
+opus_int64 opusTell(void* source)
+{
+    return vorbisTell(source);
+}
+
+bool openOpus(plat::Mp3Stream* s, plat::Mp3Info* info)
+{
+    if (lseek(s->fd, 0, SEEK_SET) != 0)
+        return false;
+    const OpusFileCallbacks callbacks = {opusRead, opusSeek, opusTell, nullptr};
+    int error = 0;
+    s->opus = op_open_callbacks(s, &callbacks, nullptr, 0, &error);
+    if (!s->opus)
+        return false;
+    s->kind = plat::Mp3Stream::kOpus;
+    const int channels = op_channel_count(s->opus, 0);
+    if (channels < 1)
+        return false;
+    // op_read_float hands over at most this much at a time, whatever the channels.
+    s->soundFloats.resize(kInputFrames * 8);
+    const opus_int64 total = op_pcm_total(s->opus, -1);
+    // Opus's own seek decodes from a pre-roll before the point, which comes
+    // close to, but not exactly on, the samples that playing through gives:
+    // a seek decodes up to its point instead.
+    s->seekDirect = false;
+    std::snprintf(info->format, sizeof info->format, "Ogg Opus");
+    info->rates[0] = 48000;
+    info->rateCount = 1;
+    info->channels = channels;
+    info->lengthMs = total > 0 ? static_cast<int64_t>(total) * 1000 / 48000 : 0;
+    return true;
 }
 
 bool openSndfile(plat::Mp3Stream* s, plat::Mp3Info* info)
@@ -1264,14 +1344,15 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
     // frames), then MPEG audio. libsndfile gets only files whose first bytes
     // name its formats: it reads MPEG audio too, through a libmpg123 handle
     // of its own that prints to the terminal.
-    // Ogg Vorbis through libvorbisfile, as oggdec reads it (libsndfile
-    // seeks wrongly near its end, and leaks on broken Vorbis headers: so
-    // it gets no Ogg file but Opus and FLAC ones).
+    // Ogg Vorbis and Opus through libvorbisfile and libopusfile, as oggdec
+    // and opusdec read them (libsndfile seeks Vorbis wrongly near its end,
+    // and leaks on broken Ogg headers: it gets no Ogg file).
     const bool ogg = size >= 4 && std::memcmp(data, "OggS", 4) == 0;
-    const bool oggForSndfile = oggFirstPacketIs(data, size, "OpusHead") || oggFirstPacketIs(data, size, "\x7F" "FLAC");
     if (oggFirstPacketIs(data, size, "\x01vorbis"))
         opened = openVorbis(s, info) && restart(s);
-    else if (!riffMpeg && isSndfileMagic(data, size) && (!ogg || oggForSndfile))
+    else if (oggFirstPacketIs(data, size, "OpusHead"))
+        opened = openOpus(s, info) && restart(s);
+    else if (!riffMpeg && !ogg && isSndfileMagic(data, size))
         opened = openSndfile(s, info) && restart(s);
     if (!opened && s->kind == Mp3Stream::kMpeg)
         opened = openMpeg(s, data, size, info);
@@ -1311,7 +1392,7 @@ bool seekMp3Stream(Mp3Stream* s, int64_t frame)
 {
     if (frame < 0)
         frame = 0;
-    if (s->seekDirect && (s->handle || s->sound || s->vorbis)) {
+    if (s->seekDirect && (s->handle || s->sound || s->vorbis || s->opus)) {
         s->pending.clear();
         s->pendingUsed = 0;
         s->ended = false;
@@ -1319,6 +1400,9 @@ bool seekMp3Stream(Mp3Stream* s, int64_t frame)
         bool landed;
         if (s->kind == Mp3Stream::kMpeg) {
             landed = mpg123_seek(s->handle, static_cast<off_t>(frame), SEEK_SET) >= 0;
+        } else if (s->kind == Mp3Stream::kOpus) {
+            const opus_int64 frames = op_pcm_total(s->opus, -1);
+            landed = op_pcm_seek(s->opus, frame < frames ? frame : frames) == 0;
         } else if (s->kind == Mp3Stream::kVorbis) {
             const ogg_int64_t frames = ov_pcm_total(s->vorbis, -1);
             landed = ov_pcm_seek(s->vorbis, frame < frames ? frame : frames) == 0;
@@ -1377,6 +1461,8 @@ void closeMp3Stream(Mp3Stream* s)
         ov_clear(s->vorbis);
         delete s->vorbis;
     }
+    if (s->opus)
+        op_free(s->opus);
     if (s->fd >= 0)
         close(s->fd);
     delete s;
