@@ -715,6 +715,14 @@ bool sndfileReadsFloat(int format)
     }
 }
 
+// Milliseconds of `frames` at `rate`, in range whatever a header claims
+// (libsndfile says "as long as can be" for a length it does not know).
+int64_t millisecondsOf(double frames, long rate)
+{
+    const double ms = frames > 0.0 && rate > 0 ? frames * 1000.0 / static_cast<double>(rate) : 0.0;
+    return ms < 1e15 ? static_cast<int64_t>(ms) : static_cast<int64_t>(1e15);
+}
+
 int16_t clip16(long value)
 {
     return static_cast<int16_t>(value > 32767 ? 32767 : value < -32768 ? -32768 : value);
@@ -1202,7 +1210,7 @@ bool openOpus(plat::Mp3Stream* s, plat::Mp3Info* info)
     info->rates[0] = 48000;
     info->rateCount = 1;
     info->channels = channels;
-    info->lengthMs = total > 0 ? static_cast<int64_t>(total) * 1000 / 48000 : 0;
+    info->lengthMs = millisecondsOf(static_cast<double>(total), 48000);
     return true;
 }
 
@@ -1231,7 +1239,7 @@ bool openSndfile(plat::Mp3Stream* s, plat::Mp3Info* info)
     info->rates[0] = si.samplerate;
     info->rateCount = 1;
     info->channels = si.channels;
-    info->lengthMs = si.frames > 0 ? static_cast<int64_t>(si.frames) * 1000 / si.samplerate : 0;
+    info->lengthMs = millisecondsOf(static_cast<double>(si.frames), si.samplerate);
     return true;
 }
 
