@@ -491,6 +491,7 @@ bool riffMpegData(const unsigned char* data, int64_t size, int64_t* start, int64
         }
         pos += 8 + length + (length & 1);
     }
+    *isRiff = !mpeg;  // MPEG in RIFF without its data is not for libsndfile either
     return mpeg && haveData;
 }
 
@@ -1252,6 +1253,8 @@ bool openMpeg(plat::Mp3Stream* s, const unsigned char* data, int64_t size, plat:
         s->walk.tags += start + (size - end);
     else if (isRiff)
         return false;  // other sound in RIFF: not MPEG, whatever its bytes look like
+    else if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WAVE", 4) == 0)
+        return false;  // MPEG in RIFF without a data chunk
     walkFrames(data, start, end, &s->walk);
     const Walk& walk = s->walk;
     if (walk.frames == 0)
@@ -1360,7 +1363,7 @@ Mp3Stream* openMp3Stream(const char* path, int outRate, Mp3Info* info)
         opened = openVorbis(s, info) && restart(s);
     else if (oggFirstPacketIs(data, size, "OpusHead"))
         opened = openOpus(s, info) && restart(s);
-    else if (!riffMpeg && !ogg && isSndfileMagic(data, size))
+    else if (!riffMpeg && !ogg && isSndfileMagic(data, size) && (isRiff || std::memcmp(data, "RIFF", 4) != 0))
         opened = openSndfile(s, info) && restart(s);
     if (!opened && s->kind == Mp3Stream::kMpeg)
         opened = openMpeg(s, data, size, info);
