@@ -1277,8 +1277,10 @@ bool openMpeg(plat::Mp3Stream* s, const unsigned char* data, int64_t size, plat:
     // size) that is that of the frames there: it seeks by that length, so a
     // cut or damaged file would end elsewhere after a seek.
     const int64_t audioFrames = walk.frames - (walk.firstIsInfo ? 1 : 0);
-    const bool tagFits =
-        tagged == audioFrames * walk.spf - (delay > 0 ? delay : 0) - (padding > 0 ? padding : 0);
+    // Without an encoder tag that length is a guess, which fuzzed files
+    // showed to be off by a sample: those seek by decoding up to the point.
+    const bool tagFits = walk.firstIsInfo && delay >= 0 && padding >= 0 &&
+                         tagged == audioFrames * walk.spf - delay - padding;
     s->seekDirect = walk.rateCount == 1 && walk.rates[0] == s->outRate && walk.infoFrames <= 1 && !walk.spfChanges &&
                     tagFits;
     std::snprintf(info->format, sizeof info->format, "MPEG audio");
