@@ -70,6 +70,21 @@ seed_from_data() {  # target, pattern
 }
 seed_from_data g3d_reader '*.g3d'
 seed_from_data jpeg_decode '*.jpg'
+# Small files of every format the soundtrack stream plays other than MPEG
+# audio (the tools come with scripts/install-deps.sh), and one MPEG file in
+# a RIFF wrapper; a fuzz input stays under the length limit below.
+mkdir -p "$SEEDS/sound_file"
+(
+  cd "$SEEDS/sound_file"
+  sox -n -r 8000 -c 1 -b 16 tone.wav synth 0.25 sine 440 2>/dev/null
+  sox -n -r 22050 -c 2 -b 24 stereo24.wav synth 0.05 sine 440 sine 660 2>/dev/null
+  sox -n -r 8000 -c 1 -e floating-point -b 32 float.wav synth 0.1 sine 440 2>/dev/null
+  flac -s -f tone.wav -o tone.flac
+  oggenc -Q -q -1 tone.wav -o tone.ogg
+  opusenc --quiet --bitrate 6 tone.wav tone.opus
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.3 \
+    -c:a libmp3lame -b:a 8k -f wav mpeg_in_riff.wav
+) || echo "fuzz: some sound_file seeds could not be made" >&2
 mkdir -p "$SEEDS/data_path"
 for f in "$DATA"/*; do
   name=$(basename "$f")
@@ -80,6 +95,7 @@ max_len() {
   case "$1" in
     jpeg_decode) echo 8192 ;;
     data_path) echo 512 ;;
+    sound_file) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

@@ -7,10 +7,13 @@
 #include <cstdio>
 
 bool g_soundSilenceReported = false;
+bool g_soundRefusalReported = false;
 
 namespace {
 const int kMixRate = SOUND_MIX_RATE;
 const int kBufferFrames = 1024;
+// The show closes itself a little after 233 s of music.
+const int64_t kShowEndMs = 233000;
 
 // One line after opening: what the file holds and what of it is not sound.
 void logInfo(CiLog* log, const char* tag, const plat::Mp3Info& info)
@@ -23,9 +26,10 @@ void logInfo(CiLog* log, const char* tag, const plat::Mp3Info& info)
                                                   i > 0 ? " then " : "", info.rates[i]));
     if (info.rateCount > told && used < sizeof(rates))
         std::snprintf(rates + used, sizeof(rates) - used, " and %d more rates", info.rateCount - told);
-    ciLogLine(log, "%s %s, %d channel%s, %lld.%03lld s, %lld bytes skipped as damage", tag, rates, info.channels,
-              info.channels == 1 ? "" : "s", static_cast<long long>(info.lengthMs / 1000),
-              static_cast<long long>(info.lengthMs % 1000), static_cast<long long>(info.skippedBytes));
+    ciLogLine(log, "%s %s, %s, %d channel%s, %lld.%03lld s, %lld bytes of tags, %lld bytes skipped as damage", tag,
+              info.format, rates, info.channels, info.channels == 1 ? "" : "s",
+              static_cast<long long>(info.lengthMs / 1000), static_cast<long long>(info.lengthMs % 1000),
+              static_cast<long long>(info.tagBytes), static_cast<long long>(info.skippedBytes));
 }
 }
 
@@ -85,8 +89,24 @@ void CiSound::init()
         plat::setAudioSource(m_pOut, m_stream);
         ciLogLine(m_pLog, "%s succes to open '%s'", m_tag, m_path);
         logInfo(m_pLog, m_tag, m_info);
+        // Known at once: the music ends before the show does.
+        if (m_info.lengthMs < kShowEndMs)
+            ciLogLine(m_pLog,
+                      "%s '%s' ends at %lld.%03lld s, before the show's end at %lld s: "
+                      "the show goes on silently after it",
+                      m_tag, m_path, static_cast<long long>(m_info.lengthMs / 1000),
+                      static_cast<long long>(m_info.lengthMs % 1000), static_cast<long long>(kShowEndMs / 1000));
     } else {
         ciLogLine(m_pLog, "%s failed to open '%s'", m_tag, m_path);
+        // A file that is there but holds no sound this reads is told on
+        // stderr too (a missing one counts among the show's failed files).
+        if (!m_info.missing) {
+            ciLogLine(m_pLog, "%s '%s' %s: the show plays silently", m_tag, m_path, m_info.found);
+            if (!g_soundRefusalReported) {
+                g_soundRefusalReported = true;
+                std::fprintf(stderr, "ostravelle: '%s' %s: the show plays silently\n", m_path, m_info.found);
+            }
+        }
     }
 }
 

@@ -6,9 +6,11 @@
 // decodes it while it plays, a few hundred milliseconds ahead. Without a
 // device (no sound card) or without a readable file the position comes from a
 // monotonic clock started by play, silently; a missing device is told once
-// per process on stderr. A file that cannot be read on partway (damaged, cut
-// short while playing) ends the sound there with one log line; the position
-// runs on regardless.
+// per process on stderr, and so is a file that is there but holds no sound
+// this reads (what it holds instead is named). A soundtrack shorter than the
+// show is told in the log at init, once. A file that cannot be read on
+// partway (a read fails, it is cut short while playing) ends the sound there
+// with one log line; the position runs on regardless.
 //
 // Offline rendering (capture, timedemo): the creator sets m_offline before
 // init; such a stream opens no device and answers
@@ -42,6 +44,9 @@ const int SOUND_MIX_RATE = 44100;
 // Set once the missing audio device has been reported on stderr, so that a
 // full-screen restart does not report it again.
 extern bool g_soundSilenceReported;
+// Set once a soundtrack that holds no sound this reads has been reported on
+// stderr, for the same reason.
+extern bool g_soundRefusalReported;
 
 class CiSound {
 public:

@@ -128,6 +128,7 @@ declare -A LINE=(
   [failed]="^ostravelle: %N% of the show's files failed to load; (run with --log to see which|LogFile.txt lists them)\$"
   [audio]='^ostravelle: no audio device: the show plays silently$'
   [nosound]='^ostravelle: .*vigildnb\.mp3.*the video has no sound$'
+  [refused]="^ostravelle: '.*vigildnb\.mp3' (is|holds) .*: the show plays silently\$"
   [progress]='^\[[#.]{40}\] +[0-9]+%  +[0-9]+\.[0-9] s / [0-9]+\.[0-9] s$'
   [blocked]="^ostravelle: cannot create the folder 'blocked/frames'\$"
   [ffmpeg]="^ostravelle: a video capture needs ffmpeg: install the package 'ffmpeg'\$"
@@ -445,7 +446,27 @@ live_music_end() {
 cut_music_in_place() { truncate -s $(($(stat -c %s data/vigildnb.mp3) * $1 / 100)) data/vigildnb.mp3; }
 # The cut copy ends at 40 % of 236.5 s (in the vigil scene), the file cut
 # while playing at 45 % (in the a scene): scenes that move all the time.
-live_music_cut_before() { live_music_end 93 96; }
+# A soundtrack that is short from the start says so at open, with where it
+# ends; then the music simply ends there (no read fails) and the clock runs on.
+MUSIC_SHORT="before the show's end at 233 s: the show goes on silently after it"
+live_music_cut_before() {
+  local second
+  live_launch
+  wait_show_window
+  take_shot data/shots 1
+  [ "$(grep -c "$MUSIC_SHORT" LogFile.txt)" = 1 ] || fail "wanted one '$MUSIC_SHORT' line in the log"
+  second=$(sed -n "s/.* ends at \([0-9]*\)\.[0-9]* s, $MUSIC_SHORT\$/\1/p" LogFile.txt)
+  [ -n "$second" ] && [ "$second" -ge 93 ] && [ "$second" -le 96 ] ||
+    fail "the music ends at '$second' s, wanted 93..96"
+  # Past the end of the music (the show started at 92 s).
+  sleep 5
+  grep -q "$MUSIC_END" LogFile.txt && fail "'$MUSIC_END' logged for a file that was read to its end"
+  take_shot data/shots 2
+  sleep 1.5
+  take_shot data/shots 3
+  cmp -s data/shots/shot_002.tga data/shots/shot_003.tga && fail "the picture stood still after the music ended"
+  live_end TERM
+}
 live_music_cut_playing() { live_music_end 105 108 45; }
 
 # --- the matrix -------------------------------------------------------------------
@@ -488,14 +509,14 @@ pictures-cut       |pictures |damage cut pictures     |offline     |-           
 pictures-random    |pictures |damage random pictures  |offline     |-                 |0|failed=P             |$WHOLE
 pictures-garbled   |pictures |damage garbled pictures |offline     |-                 |0|failed=LOGGED        |$WHOLE --log
 music-missing      |music    |damage missing music    |offline     |-                 |0|failed=1             |$SHORT
-music-empty        |music    |damage empty music      |offline     |-                 |0|failed=1             |$SHORT
-music-random       |music    |damage random music     |offline     |-                 |0|failed=1             |$SHORT --log
+music-empty        |music    |damage empty music      |offline     |-                 |0|failed=1 refused     |$SHORT
+music-random       |music    |damage random music     |offline     |-                 |0|failed=1 refused     |$SHORT --log
 video-music-missing|music    |damage missing music    |offline     |-                 |0|failed=1 nosound progress*|$VIDEO
-video-music-empty  |music    |damage empty music      |offline     |-                 |0|failed=1 nosound progress*|$VIDEO
-video-music-random |music    |damage random music     |offline     |-                 |0|failed=1 nosound progress*|$VIDEO
+video-music-empty  |music    |damage empty music      |offline     |-                 |0|failed=1 refused nosound progress*|$VIDEO
+video-music-random |music    |damage random music     |offline     |-                 |0|failed=1 refused nosound progress*|$VIDEO
 live-music-missing |music    |damage missing music    |live_clock  |-                 |0|failed=1 audio?      |$LIVE
-live-music-empty   |music    |damage empty music      |live_clock  |-                 |0|failed=1 audio?      |$LIVE
-live-music-random  |music    |damage random music     |live_clock  |-                 |0|failed=1 audio?      |$LIVE
+live-music-empty   |music    |damage empty music      |live_clock  |-                 |0|failed=1 refused audio?|$LIVE
+live-music-random  |music    |damage random music     |live_clock  |-                 |0|failed=1 refused audio?|$LIVE
 live-music-cut-partway|music |cut_music 40            |live_music_cut_before|SDL_AUDIODRIVER=dummy|0|audio?|$LIVE --log --start-at 92000
 live-music-cut-playing|music |cut_music 100           |live_music_cut_playing|SDL_AUDIODRIVER=dummy|0|audio?|$LIVE --log --start-at 100000
 shots-blocked      |writes   |file_at data/shots      |live_shots  |-                 |0|audio?               |$LIVE

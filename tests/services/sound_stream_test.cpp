@@ -59,13 +59,17 @@ TEST(SoundStream, LogLinesForEachDriverAndFileOutcome)
         const char* mixerLine;
         const char* openLine;
         const char* infoLine;  // what the file holds; none when it did not open
+        const char* endLine;   // where a track shorter than the show ends
     } cases[] = {
         {"no-such-driver", false, "SOND: failed to set default driver", "SOND: failed to init sound system",
-         "SOND: failed to open 'data/vigildnb.mp3'", nullptr},
+         "SOND: failed to open 'data/vigildnb.mp3'", nullptr, nullptr},
         {"dummy", false, "SOND: success to set default driver", "SOND: success to init sound system",
-         "SOND: failed to open 'data/vigildnb.mp3'", nullptr},
+         "SOND: failed to open 'data/vigildnb.mp3'", nullptr, nullptr},
+        // ffmpeg's ID3v2 tag in front: 45 bytes.
         {"dummy", true, "SOND: success to set default driver", "SOND: success to init sound system",
-         "SOND: succes to open 'data/vigildnb.mp3'", "SOND: 44100 Hz, 2 channels, 0.500 s, 0 bytes skipped as damage"},
+         "SOND: succes to open 'data/vigildnb.mp3'",
+         "SOND: MPEG audio, 44100 Hz, 2 channels, 0.500 s, 45 bytes of tags, 0 bytes skipped as damage",
+         "SOND: 'data/vigildnb.mp3' ends at 0.500 s, before the show's end at 233 s: the show goes on silently after it"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -88,6 +92,8 @@ TEST(SoundStream, LogLinesForEachDriverAndFileOutcome)
                                              c.openLine};
         if (c.infoLine)
             expected.push_back(c.infoLine);
+        if (c.endLine)
+            expected.push_back(c.endLine);
         expected.push_back("SOND: deleting 'CiSound'");
         EXPECT_EQ(capture.lines(), expected) << c.driver << (c.writeMusic ? " with music" : " without music");
     }
@@ -132,17 +138,51 @@ TEST(SoundStream, MissingDeviceIsToldOnceAndNothingElseIsPrinted)
     }
 }
 
-TEST(SoundStream, UndecodableFileFailsToOpen)
+// A file that is there but holds no sound: the log and, once per process,
+// stderr name what it is; the show plays silently. A missing file is only
+// logged (it counts among the show's failed files).
+TEST(SoundStream, RefusedFilesAreNamedInTheLogAndOnceOnStderr)
 {
-    TempDir dir;
-    mkdir("data", 0755);
-    ASSERT_TRUE(writeBytes("data/vigildnb.mp3", std::vector<unsigned char>(4000, 0x41)));
-    LogCapture capture;
-    CiSound sound;
-    std::vector<std::string> lines = initLines(&sound, &capture, "no-such-driver");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "SOND: failed to open 'data/vigildnb.mp3'");
-    EXPECT_EQ(sound.m_stream, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* what;  // null: no file at all
+    } cases[] = {
+        {"text", std::vector<unsigned char>(4000, 'A'), "is text"},
+        {"empty", {}, "is empty"},
+        {"a PNG picture", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13}, "is a PNG picture"},
+        {"Ogg without sound", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0}, "is an Ogg file with no Vorbis or Opus sound"},
+        {"missing", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        mkdir("data", 0755);
+        if (c.what) {
+            ASSERT_TRUE(writeBytes("data/vigildnb.mp3", c.bytes));
+        }
+        g_soundRefusalReported = false;
+        LogCapture capture;
+        testing::internal::CaptureStderr();
+        for (int run = 0; run < 2; ++run) {
+            CiSound sound;
+            sound.m_offline = true;
+            sound.m_pLog = &capture.log;
+            sound.init();
+            EXPECT_EQ(sound.m_stream, nullptr);
+        }
+        const std::string printed = testing::internal::GetCapturedStderr();
+        std::vector<std::string> lines = capture.lines();
+        const std::string said = c.what ? std::string("'data/vigildnb.mp3' ") + c.what + ": the show plays silently" : "";
+        EXPECT_EQ(printed, c.what ? "ostravelle: " + said + "\n" : "");
+        std::vector<std::string> afterOpen;
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            if (lines[i] == "SOND: failed to open 'data/vigildnb.mp3'")
+                afterOpen.push_back(lines[i + 1]);
+        ASSERT_EQ(afterOpen.size(), 2u);
+        for (const std::string& line : afterOpen)
+            EXPECT_EQ(line, c.what ? "SOND: " + said : "SOND: deleting 'CiSound'");
+    }
 }
 
 TEST(SoundStream, WithoutMusicTheSilentClockRunsFromPlay)
