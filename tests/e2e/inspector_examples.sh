@@ -1,6 +1,6 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The scene inspector's examples as the README gives them, run in a copy of
+# The scene inspector's examples as docs/scenes.md gives them, run in a copy of
 # the build folder's layout: a G3D scene of the show, the T3D scene the build
 # writes into examples/, and a scene and an archive that are not there, each
 # of which says so in one line on stderr (no summary) with status 1.

@@ -1,31 +1,31 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
 # Split capture on a one-node Slurm cluster of the test's own, with the
-# README's commands (its settings lines replaced by the test's): a job array
+# commands of docs/capture.md (its settings lines replaced by the test's): a job array
 # for the segments and a join after it. A frame folder equals one run. For a
 # video, one task is cancelled mid-run: it leaves no piece under its name,
 # the join that follows the array does not wait for ever but fails and names
-# the segment, and the README's rerun then finishes a video that decodes to
+# the segment, and the documented rerun then finishes a video that decodes to
 # one run's pictures and sound.
 HERE=$(readlink -f "$(dirname "$0")")
 source "$HERE/show_common.inc"
 source "$HERE/split_capture.inc"
-README=$(readlink -f "$HERE/../../README.md")
+DOC=$(readlink -f "$HERE/../../docs/capture.md")
 setup_show_dir "$1" "$2"
 source "$HERE/slurm.inc"
 export SDL_VIDEODRIVER=offscreen
 
-# The README's block after MARKER, without the lines that set OUT, SEGMENTS
+# The block after MARKER, without the lines that set OUT, SEGMENTS
 # and CAPTURE.
 readme_block() { # MARKER
   awk -v m="<!-- $1 -->" '$0 == m { on = 1; next } on && /^```sh/ { code = 1; next }
-    code && /^```/ { exit } code && !/^(OUT|SEGMENTS|CAPTURE)=/ { print }' "$README"
+    code && /^```/ { exit } code && !/^(OUT|SEGMENTS|CAPTURE)=/ { print }' "$DOC"
 }
 EXAMPLE=$(readme_block slurm-example)
 RERUN=$(readme_block slurm-rerun)
 [ "$(grep -c sbatch <<<"$EXAMPLE")" = 2 ] && [ "$(grep -c sbatch <<<"$RERUN")" = 2 ] ||
-  fail "the README's Slurm blocks are not found"
-# Runs a README block with the test's settings; prints the job ids.
+  fail "the Slurm blocks of docs/capture.md are not found"
+# Runs a block of docs/capture.md with the test's settings; prints the job ids.
 run_block() { # BLOCK PROGRAM OUT OPTIONS...
   local block=$1 program=$2 OUT=$3 SEGMENTS=3 CAPTURE sbatch_ids
   shift 3
@@ -34,7 +34,7 @@ run_block() { # BLOCK PROGRAM OUT OPTIONS...
   # sbatch prints the id of each job it submits, alone (--parsable, kept in
   # $job) or as "Submitted batch job N".
   sbatch() { command sbatch "$@" | tee -a "$sbatch_ids"; }
-  eval "$block" >/dev/null || fail "the README's block failed"
+  eval "$block" >/dev/null || fail "the block of docs/capture.md failed"
   unset -f sbatch
   grep -o '[0-9]\+$' "$sbatch_ids" | tr '\n' ' '
   rm -f "$sbatch_ids"
