@@ -65,10 +65,10 @@ struct Recording {
 
 void record(const char* source, Recording* rec)
 {
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = kRate;
-    spec.channels = 2;
+    pa_sample_spec sampleFormat;
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = kRate;
+    sampleFormat.channels = 2;
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(-1);
@@ -77,7 +77,7 @@ void record(const char* source, Recording* rec)
     attr.fragsize = kReadFrames * 4;
     int error = 0;
     pa_simple* in =
-        pa_simple_new(nullptr, "av_sync_probe", PA_STREAM_RECORD, source, "monitor", &spec, nullptr, &attr, &error);
+        pa_simple_new(nullptr, "av_sync_probe", PA_STREAM_RECORD, source, "monitor", &sampleFormat, nullptr, &attr, &error);
     if (!in) {
         std::fprintf(stderr, "av_sync_probe: cannot record %s: %s\n", source, pa_strerror(error));
         return;

@@ -398,12 +398,12 @@ bool connectPulse()
 // time starts at zero with the first sample written.
 bool openServerStream(plat::AudioOut* out)
 {
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16NE;
-    spec.rate = static_cast<uint32_t>(out->rate);
-    spec.channels = 2;
+    pa_sample_spec sampleFormat;
+    sampleFormat.format = PA_SAMPLE_S16NE;
+    sampleFormat.rate = static_cast<uint32_t>(out->rate);
+    sampleFormat.channels = 2;
     out->streamFailed = false;
-    out->stream = pa_stream_new(s_pulse.context, "Soundtrack", &spec, nullptr);
+    out->stream = pa_stream_new(s_pulse.context, "Soundtrack", &sampleFormat, nullptr);
     if (!out->stream)
         return false;
     pa_stream_set_state_callback(out->stream, pulseStreamState, out);
@@ -411,7 +411,7 @@ bool openServerStream(plat::AudioOut* out)
     // sink's buffer), so that dropping the stream silences it at once.
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
-    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kServerQueueMs * 1000, &spec));
+    attr.tlength = static_cast<uint32_t>(pa_usec_to_bytes(kServerQueueMs * 1000, &sampleFormat));
     attr.prebuf = static_cast<uint32_t>(-1);
     attr.minreq = static_cast<uint32_t>(-1);
     attr.fragsize = static_cast<uint32_t>(-1);
