@@ -29,13 +29,15 @@ Parsed parse(std::vector<std::string> words)
     parsed.result = parseOptions(static_cast<int>(words.size()), argv.data(), &parsed.options, error, sizeof(error));
     parsed.error = error;
     // The options point into argv: copy what the tests look at.
-    static std::string capture, data, preset;
+    static std::string capture, data, preset, chart;
     capture = parsed.options.capturePath ? parsed.options.capturePath : "";
     parsed.options.capturePath = parsed.options.capturePath ? capture.c_str() : nullptr;
     data = parsed.options.dataDir ? parsed.options.dataDir : "";
     parsed.options.dataDir = parsed.options.dataDir ? data.c_str() : nullptr;
     preset = parsed.options.preset ? parsed.options.preset : "";
     parsed.options.preset = parsed.options.preset ? preset.c_str() : nullptr;
+    chart = parsed.options.chartPath ? parsed.options.chartPath : "";
+    parsed.options.chartPath = parsed.options.chartPath ? chart.c_str() : nullptr;
     return parsed;
 }
 }
