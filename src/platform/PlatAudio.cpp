@@ -600,6 +600,20 @@ bool setAudioSource(AudioOut* out, Mp3Stream* stream)
 }
 
 namespace {
+// What both outputs reset when playback starts at `startMs`: the source is
+// put at that sample and the position counts on from there.
+void restartSource(AudioOut* out, int startMs, int64_t frame)
+{
+    out->earlyEndMs.store(-1);
+    out->sourceDone = false;
+    out->pending = 0;
+    out->startMs = startMs;
+    out->lastMs.store(startMs);
+    out->reportAskedNs = 0;
+    if (out->source)
+        plat::seekMp3Stream(out->source, frame);
+}
+
 void startServerOut(AudioOut* out, int startMs, int64_t frame)
 {
     {
@@ -607,14 +621,7 @@ void startServerOut(AudioOut* out, int startMs, int64_t frame)
         pa_threaded_mainloop_lock(s_pulse.loop);
         closeServerStream(out);
         pa_threaded_mainloop_unlock(s_pulse.loop);
-        out->earlyEndMs.store(-1);
-        out->sourceDone = false;
-        out->pending = 0;
-        out->startMs = startMs;
-        out->lastMs.store(startMs);
-        out->reportAskedNs = 0;
-        if (out->source)
-            plat::seekMp3Stream(out->source, frame);
+        restartSource(out, startMs, frame);
         pa_threaded_mainloop_lock(s_pulse.loop);
         bool ready = !s_pulse.lost.load() && openServerStream(out);
         if (!ready)
@@ -641,14 +648,7 @@ void startAlsaOut(AudioOut* out, int startMs, int64_t frame)
             out->heard.reset(out->rate);
             out->pcmPlaying = true;
         }
-        out->earlyEndMs.store(-1);
-        out->sourceDone = false;
-        out->pending = 0;
-        out->startMs = startMs;
-        out->lastMs.store(startMs);
-        out->reportAskedNs = 0;
-        if (out->source)
-            plat::seekMp3Stream(out->source, frame);
+        restartSource(out, startMs, frame);
         // A full buffer starts the device: no gap at the start.
         while (feedAlsa(out)) {
         }
