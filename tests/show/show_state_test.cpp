@@ -43,14 +43,6 @@ const int W = 80;
 const int H = 60;
 const int FPS = 10;
 
-std::string dataSet()
-{
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    std::filesystem::path build = n > 0 ? std::filesystem::path(exe).parent_path().parent_path() : ".";
-    return (build / "data").string() + "/";
-}
-
 // Read byte by byte past the address sanitizer's checks: its red zones
 // between the variables are part of the range, and only the bytes matter.
 __attribute__((no_sanitize_address)) std::vector<unsigned char> programData()
@@ -66,14 +58,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(ensureGlContext(W, H));
-        std::snprintf(g_dataDir, sizeof(g_dataDir), "%s", dataSet().c_str());
+        std::snprintf(g_dataDir, sizeof(g_dataDir), "%s", builtDataDir().c_str());
         ASSERT_TRUE(std::filesystem::exists(std::string(g_dataDir) + "vigildnb.mp3")) << g_dataDir;
-        std::memset(&window, 0, sizeof(window));
-        window.m_hWnd = plat::currentGlWindow();
-        window.m_width = W;
-        window.m_height = H;
-        window.m_bitsPerPixel = 32;
-        window.m_visible = 1;
+        fillTestWindow(&window, W, H);
     }
     void TearDown() override
     {

@@ -2,6 +2,8 @@
 #include "support/TestSupport.h"
 
 #include "platform/PlatGl.h"
+#include "platform/PlatWindow.h"
+#include "show/GlWindow.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
+#include <climits>
+#include <cstring>
 #include <unistd.h>
 
 bool ensureGlContext(int width, int height)
@@ -103,4 +107,22 @@ std::vector<unsigned char> readBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void fillTestWindow(GlWindow* window, int width, int height)
+{
+    std::memset(window, 0, sizeof(*window));
+    window->m_hWnd = plat::currentGlWindow();
+    window->m_width = width;
+    window->m_height = height;
+    window->m_bitsPerPixel = 32;
+    window->m_visible = 1;
+}
+
+std::string builtDataDir()
+{
+    char exe[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+    std::filesystem::path build = n > 0 ? std::filesystem::path(exe).parent_path().parent_path() : ".";
+    return (build / "data").string() + "/";
 }

@@ -13,6 +13,14 @@
 // none can be made. GL tests call it in SetUp and fail when it returns false.
 bool ensureGlContext(int width = 640, int height = 480);
 
+struct GlWindow;
+// The window record of the hidden context: its GL window, the size given,
+// 32 bits per pixel, visible; everything else zero.
+void fillTestWindow(GlWindow* window, int width, int height);
+
+// The data set the build generated beside the test programs ("<build>/data/").
+std::string builtDataDir();
+
 // Identity projection and model-view matrices, the model-view matrix left
 // current: what the GL tests start their drawing from.
 void resetGlMatrices();
