@@ -11,11 +11,11 @@
 #include "services/CiLog.h"
 #include "services/CiSound.h"
 #include "services/CiTimer.h"
-#include "show/CiShowStart.h"
 #include "show/Demo.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
 #include "show/ShowReplay.h"
+#include "show/ShowStart.h"
 
 #include <chrono>
 #include <cstdio>

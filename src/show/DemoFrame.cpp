@@ -6,9 +6,9 @@
 // the start-up in a fixed order.
 #include "show/Demo.h"
 
-#include "show/CiShowStart.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
+#include "show/ShowStart.h"
 #include "assets/CiLoaderMaster.h"
 #include "effects/CiCameraGL.h"
 #include "effects/CiVolumetricLightGL.h"

@@ -7,7 +7,7 @@
 
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
-#include "show/CiShowStart.h"
+#include "show/ShowStart.h"
 #include "show/ShowReplay.h"
 #include "assets/CiLoaderMaster.h"
 #include "platform/PlatWindow.h"
@@ -253,7 +253,7 @@ bool initDemo(GlWindow* window, const DemoSettings& settings)
     g_pTimer->init();
 
     // --start-at: the frames before it, drawn nowhere, before the music starts there.
-    g_pShowStart = new CiShowStart();
+    g_pShowStart = new ShowStart();
     g_pShowStart->save();
     replayToStart(window, settings);
     g_pSound->play();

@@ -3,9 +3,9 @@
 #include "show/ShowReplay.h"
 
 #include "show/Demo.h"
-#include "show/CiShowStart.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
+#include "show/ShowStart.h"
 #include "services/CiLog.h"
 #include "services/CiSound.h"
 

@@ -38,7 +38,7 @@ int64_t replayFrames(GlWindow* window, void (*pumpEvents)(GlWindow*), int64_t fi
 // Moves the running show to music time `targetMs` (below 0 means 0) in the
 // state that playing it from the beginning gives: forward it replays the
 // frames in between, back it first returns to the state after the start-up
-// (CiShowStart) and replays from 0, at `fps` either way. The music continues
+// (ShowStart) and replays from 0, at `fps` either way. The music continues
 // from targetMs, or stays paused there when it was paused. Logs the seek;
 // returns where it landed, or -1 when there is no show.
 int seekShow(GlWindow* window, void (*pumpEvents)(GlWindow*), int targetMs, int fps);

@@ -4,12 +4,12 @@
 // frames unless the saved state keeps it, and two runs of the same frames
 // from the same restored state make the same pictures and leave the same
 // kept state. Leaving one piece out of the save makes them fail.
-#include "show/CiShowStart.h"
 #include "show/Demo.h"
 #include "show/DemoScenes.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
 #include "show/ShowReplay.h"
+#include "show/ShowStart.h"
 #include "effects/CiFaderGL.h"
 #include "platform/PlatWindow.h"
 #include "render/CiRendererGL.h"

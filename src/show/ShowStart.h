@@ -15,10 +15,10 @@
 #include <cstddef>
 #include <vector>
 
-class CiShowStart {
+class ShowStart {
 public:
-    CiShowStart();
-    ~CiShowStart();
+    ShowStart();
+    ~ShowStart();
 
     // Copies the state of the show's objects as they are now.
     void save();
@@ -62,4 +62,4 @@ private:
     std::vector<Waypoint> m_waypoints;  // ascending m_ms
 };
 
-extern CiShowStart* g_pShowStart;
+extern ShowStart* g_pShowStart;

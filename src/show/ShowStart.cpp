@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "show/CiShowStart.h"
+#include "show/ShowStart.h"
 
 #include "show/Demo.h"
 #include "show/DemoScenes.h"
@@ -22,7 +22,7 @@
 
 #include <cstring>
 
-CiShowStart* g_pShowStart = nullptr;
+ShowStart* g_pShowStart = nullptr;
 
 namespace {
 template <class T>
@@ -32,11 +32,11 @@ size_t sizeOf(const T*)
 }
 }
 
-CiShowStart::CiShowStart() : m_pLeftOut(nullptr) {}
+ShowStart::ShowStart() : m_pLeftOut(nullptr) {}
 
-CiShowStart::~CiShowStart() {}
+ShowStart::~ShowStart() {}
 
-void CiShowStart::keep(void* where, size_t size)
+void ShowStart::keep(void* where, size_t size)
 {
     if (!where || size == 0 || where == m_pLeftOut)
         return;
@@ -46,7 +46,7 @@ void CiShowStart::keep(void* where, size_t size)
     m_bytes.insert(m_bytes.end(), from, from + size);
 }
 
-void CiShowStart::save()
+void ShowStart::save()
 {
     m_pieces.clear();
     m_bytes.clear();
@@ -95,20 +95,20 @@ void CiShowStart::save()
     }
 }
 
-void CiShowStart::gather(std::vector<unsigned char>* bytes) const
+void ShowStart::gather(std::vector<unsigned char>* bytes) const
 {
     bytes->resize(m_bytes.size());
     for (const Piece& piece : m_pieces)
         std::memcpy(bytes->data() + piece.m_offset, piece.m_pWhere, piece.m_size);
 }
 
-void CiShowStart::scatter(const std::vector<unsigned char>& bytes) const
+void ShowStart::scatter(const std::vector<unsigned char>& bytes) const
 {
     for (const Piece& piece : m_pieces)
         std::memcpy(piece.m_pWhere, bytes.data() + piece.m_offset, piece.m_size);
 }
 
-bool CiShowStart::restore()
+bool ShowStart::restore()
 {
     if (m_pieces.empty())
         return false;
@@ -116,7 +116,7 @@ bool CiShowStart::restore()
     return true;
 }
 
-void CiShowStart::noteFrame(int ms)
+void ShowStart::noteFrame(int ms)
 {
     if (m_pieces.empty() || ms < WAYPOINT_MS)
         return;
@@ -141,7 +141,7 @@ void CiShowStart::noteFrame(int ms)
     m_waypoints.insert(m_waypoints.begin() + static_cast<long>(at), waypoint);
 }
 
-bool CiShowStart::keeps(const void* where, size_t size) const
+bool ShowStart::keeps(const void* where, size_t size) const
 {
     const unsigned char* from = static_cast<const unsigned char*>(where);
     for (const Piece& piece : m_pieces) {
@@ -152,12 +152,12 @@ bool CiShowStart::keeps(const void* where, size_t size) const
     return false;
 }
 
-void CiShowStart::leaveOut(const void* where)
+void ShowStart::leaveOut(const void* where)
 {
     m_pLeftOut = where;
 }
 
-int CiShowStart::restoreBefore(int targetMs)
+int ShowStart::restoreBefore(int targetMs)
 {
     const Waypoint* best = nullptr;
     for (const Waypoint& waypoint : m_waypoints)
