@@ -83,7 +83,7 @@ void startShow(OfflineRun* run)
     demo.m_offline = true;
     demo.m_seedGiven = settings.m_seedGiven;
     demo.m_seed = settings.m_seed;
-    demo.m_startAtMs = static_cast<int>(settings.m_startAtMs);
+    demo.m_startAtMs = settings.m_startAtMs;
     demo.m_replayFps = settings.m_fps;
     demo.m_pumpEvents = drainOfflineEvents;
     if (!initDemo(run->window, demo))

@@ -23,17 +23,17 @@ struct GlWindow;
 
 // What an offline run asks for, filled by the shell from the command line.
 struct CaptureSettings {
-    const char* m_path;  // frame folder or video file; null for a timedemo
-    bool m_timedemo;
-    int m_fps;
-    long m_stopAtMs;     // -1: the show's own end
-    long m_startAtMs;
-    bool m_log;
-    bool m_seedGiven;
-    uint32_t m_seed;
-    int m_crf;           // -1: the encoder's default
-    const char* m_preset; // null: the encoder's default
-    bool m_silent;       // a video without sound (a piece of a split capture)
+    const char* m_path = nullptr;  // frame folder or video file; null for a timedemo
+    bool m_timedemo = false;
+    int m_fps = 60;
+    long m_stopAtMs = -1;          // -1: the show's own end
+    int m_startAtMs = 0;           // music time, as the show takes it
+    bool m_log = false;
+    bool m_seedGiven = false;
+    uint32_t m_seed = 0;
+    int m_crf = -1;                // -1: the encoder's default
+    const char* m_preset = nullptr;  // null: the encoder's default
+    bool m_silent = false;         // a video without sound (a piece of a split capture)
     const char* m_chartPath = nullptr;  // timedemo: the SVG chart; null: none
 };
 

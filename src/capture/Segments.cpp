@@ -36,11 +36,12 @@ FrameSpan captureSegment(FrameSpan whole, int step, int index, int count)
     return segment.last < segment.first ? none : segment;
 }
 
-void segmentTimes(FrameSpan segment, FrameSpan whole, int fps, long stopAtMs, long* startAtMs, long* segmentStopAtMs)
+void segmentTimes(FrameSpan segment, FrameSpan whole, int fps, long stopAtMs, int* startAtMs, long* segmentStopAtMs)
 {
     // Frame k's time is floor(k * 1000 / fps), and k is the first frame at
-    // that time, so the start lands on the segment's first frame exactly.
-    *startAtMs = static_cast<long>(virtualFrameMs(segment.first, fps));
+    // that time, so the start lands on the segment's first frame exactly; a
+    // frame of the show is at a music time of the show, an int.
+    *startAtMs = static_cast<int>(virtualFrameMs(segment.first, fps));
     *segmentStopAtMs = segment.last < whole.last ? static_cast<long>(virtualFrameMs(segment.last + 1, fps) - 1)
                                                  : stopAtMs;
 }

@@ -36,4 +36,4 @@ FrameSpan captureSegment(FrameSpan whole, int step, int index, int count);
 
 // The --start-at and --stop-at that make one offline run render exactly
 // `segment` of a capture whose own --stop-at is `stopAtMs` (-1: none).
-void segmentTimes(FrameSpan segment, FrameSpan whole, int fps, long stopAtMs, long* startAtMs, long* segmentStopAtMs);
+void segmentTimes(FrameSpan segment, FrameSpan whole, int fps, long stopAtMs, int* startAtMs, long* segmentStopAtMs);

@@ -11,17 +11,19 @@
 // the shell (shell/InspectorOptions.h).
 #pragma once
 
+#include "assets/CiLoaderMaster.h"
+
 #include <cstddef>
 #include <cstdio>
 
 class CiScene;
 
 struct InspectorOptions {
-    const char* name;  // bare scene name, such as "boxen"
-    int format;        // SCENE_FORMAT_G3D or SCENE_FORMAT_T3D
-    bool extract;      // unpack <data>/<name>.rar instead of reading
-    bool log;
-    const char* dataDir;  // --data, or null: found as the show finds its folder
+    const char* name = nullptr;  // bare scene name, such as "boxen"
+    int format = SCENE_FORMAT_G3D;  // or SCENE_FORMAT_T3D
+    bool extract = false;        // unpack <data>/<name>.rar instead of reading
+    bool log = false;
+    const char* dataDir = nullptr;  // --data, or null: found as the show finds its folder
 };
 
 // The summary: one line for the scene, then one per object (vertex and face

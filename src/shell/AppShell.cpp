@@ -259,7 +259,7 @@ int runApp(const Options& options)
     // A restart after a full-screen toggle starts at the same music time again.
     DemoSettings demo = defaultDemoSettings();
     demo.m_log = options.log;
-    demo.m_startAtMs = static_cast<int>(options.startAtMs);
+    demo.m_startAtMs = options.startAtMs;
     demo.m_replayFps = 60;
     demo.m_pumpEvents = pumpWindowEvents;
     demo.m_audioOffsetMs = options.audioOffsetMs;

@@ -5,11 +5,17 @@
 #pragma once
 
 #include "inspector/SceneInspector.h"
-#include "shell/Options.h"
+#include "shell/OptionTable.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
-extern const char kInspectorUsage[];
+// The --help text.
+std::string inspectorUsage();
+
+// The options --help lists, in its order.
+std::vector<OptionForm> listedInspectorOptions();
 
 // Fills `options`; on Error `error` holds a one-line message.
 OptionsResult parseInspectorOptions(int argc, char** argv, InspectorOptions* options, char* error,

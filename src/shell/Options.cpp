@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <strings.h>
 
-const char kUsage[] =
+namespace {
+const char kSynopsis[] =
     "usage: ostravelle [--mode WxH | --mode desktop] [--fullscreen | --windowed]\n"
     "                  [--vsync on|off] [--start-at MS] [--audio-offset MS]\n"
     "                  [--log] [--data DIR]\n"
@@ -20,50 +22,9 @@ const char kUsage[] =
     "                  [--crf N] [--preset NAME] [--log] [--data DIR]\n"
     "       ostravelle --capture PATH --seed N --segments N\n"
     "                  (--segment I | --plan | --join) [the capture's options]\n"
-    "       ostravelle --help | --version\n"
-    "  --mode WxH       640x480, 800x600 or 1024x768 (full screen or a window), or\n"
-    "                   any size from 64x64 to 7680x4320 with --windowed; skips\n"
-    "                   the setup dialog\n"
-    "  --mode desktop   full screen at the display's own size, no mode change\n"
-    "  --fullscreen     full screen when the dialog is skipped (the default)\n"
-    "  --windowed       a window when the dialog is skipped\n"
-    "  --vsync on|off   wait for the display's refresh in the live show (default on)\n"
-    "  --start-at MS    start at music time MS, in the state the show has there\n"
-    "                   (default 0)\n"
-    "  --audio-offset MS  live show: the picture follows the music shifted by MS,\n"
-    "                   -500 to 500 (positive: the picture later)\n"
-    "  --log            write LogFile.txt in the current directory (default off)\n"
-    "  --data DIR       the folder that holds the show's files (default: data/ in\n"
-    "                   the current folder, else the installed show)\n"
-    "  --capture PATH   render offline: PATH.mp4 / PATH.mkv becomes a video with the\n"
-    "                   soundtrack (needs ffmpeg), any other PATH a folder of\n"
-    "                   frame_000000.tga, frame_000001.tga, ... (uncompressed:\n"
-    "                   W x H x 3 bytes a frame, 55 MB a second at 640x480 and\n"
-    "                   60 fps, 33 GB for the whole show at 1024x768)\n"
-    "  --timedemo       render the whole show offline as fast as possible and print\n"
-    "                   frame-time figures, in all and per scene\n"
-    "  --chart FILE     with --timedemo: also draw the frame times over the show,\n"
-    "                   the scenes as bands, into FILE (SVG)\n"
-    "  --size WxH       offline picture size, 64x64 up to 7680x4320 (default\n"
-    "                   1024x768)\n"
-    "  --fps N          frame rate of the offline clock, 1 to 1000 (default 60)\n"
-    "  --stop-at MS     end the offline run once the music time exceeds MS\n"
-    "                   (default: the show's end)\n"
-    "  --seed N         offline: seed the noise with N, 0 to 4294967295, for\n"
-    "                   identical runs (default: from the time of day)\n"
-    "  --crf N          video quality: x264's quantizer for every picture, 0\n"
-    "                   (lossless) to 51 (default 22)\n"
-    "  --preset NAME    x264 preset of a video capture, ultrafast ... veryslow\n"
-    "                   (default ultrafast)\n"
-    "  --segments N     split capture: cut the capture into N segments (a video on\n"
-    "                   its keyframes, every 2 s); their pieces go to PATH.pieces\n"
-    "  --segment I      render segment I (0 to N-1) into its piece; a piece that\n"
-    "                   is already there is kept\n"
-    "  --plan           print the segments and whether each piece is there\n"
-    "  --join           check every piece and join them into PATH, as one run\n"
-    "                   would have made it; then remove PATH.pieces\n"
-    "  --help           show this text\n"
-    "  --version        show the version\n"
+    "       ostravelle --help | --version\n";
+
+const char kKeys[] =
     "Keys during the show: Escape ends it, S saves a screenshot, Space pauses and\n"
     "resumes, Left and Right seek 10 s, Home goes back to the start; while paused\n"
     "'.' and ',' step one frame (1/60 s) forward and back. The mouse: moving it\n"
@@ -72,15 +33,25 @@ const char kUsage[] =
     "starting the show again (from --start-at when given); desktop full screen\n"
     "toggles with a 1024x768 window.\n";
 
-namespace {
+// The width of the option column of --help.
+const int HELP_COLUMN = 17;
+
+// A whole number from low to high, written in decimal digits; a minus sign
+// only where the range holds negative numbers, so that "-0" is no time.
 bool parseLong(const char* text, long low, long high, long* value)
 {
-    if (!text || !*text)
+    const bool negative = low < 0 && text[0] == '-';
+    const char* digits = negative ? text + 1 : text;
+    if (*digits < '0' || *digits > '9')
         return false;
     errno = 0;
     char* end = nullptr;
-    long parsed = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < low || parsed > high || (text[0] < '0' || text[0] > '9'))
+    long parsed = std::strtol(digits, &end, 10);
+    if (errno != 0 || *end != '\0')
+        return false;
+    if (negative)
+        parsed = -parsed;
+    if (parsed < low || parsed > high)
         return false;
     *value = parsed;
     return true;
@@ -132,21 +103,22 @@ bool parseMode(const char* text, int* width, int* height)
 
 // What the parse has seen so far, for the checks of combinations at the end.
 struct ParseState {
-    Options* options;
-    char* error;
-    size_t errorSize;
-    bool sawFullscreen;
-    bool sawWindowed;
-    bool sawMode;
-    bool classicMode;         // --mode named one of the three full-screen modes
-    bool sawAudioOffset;
-    const char* offlineOnly;  // the first option that needs an offline run
-    const char* videoOnly;    // the first option that needs a video capture
+    Options* options = nullptr;
+    OptionError error = {nullptr, 0};
+    bool sawFullscreen = false;
+    bool sawWindowed = false;
+    bool sawMode = false;
+    bool classicMode = false;         // --mode named one of the three full-screen modes
+    bool sawAudioOffset = false;
+    const char* offlineOnly = nullptr;  // the first option that needs an offline run
+    const char* videoOnly = nullptr;    // the first option that needs a video capture
 };
+
+const OptionsResult RUN = OptionsResult::Run;
 
 bool fail(ParseState* state, const char* format, const char* value = nullptr)
 {
-    std::snprintf(state->error, state->errorSize, format, value);
+    optionError(state->error, format, value);
     return false;
 }
 
@@ -156,133 +128,193 @@ void firstOf(const char** first, const char* option)
         *first = option;
 }
 
-bool takesValue(const char* arg)
+// A number option: `text` from low to high into `field`, else the error line
+// `bad` about it. The range check makes the conversion to the field exact.
+template <class T>
+OptionsResult setNumber(ParseState* state, const char* text, long low, long high, const char* bad, T* field)
 {
-    static const char* const kValued[] = {"--mode", "--capture", "--fps",  "--stop-at", "--data",        "--vsync",
-                                          "--seed", "--start-at", "--size", "--crf",    "--preset", "--audio-offset",
-                                          "--segments", "--segment", "--chart"};
-    for (const char* valued : kValued)
-        if (std::strcmp(arg, valued) == 0)
-            return true;
-    return false;
-}
-
-// The options of every run: the window, the log, the data folder, the start.
-// True when `arg` was one of them (handled is then set); false on an error.
-bool parseShowOption(ParseState* state, const char* arg, const char* value, bool* handled)
-{
-    Options* options = state->options;
-    *handled = true;
-    if (std::strcmp(arg, "--mode") == 0) {
-        if (std::strcmp(value, "desktop") == 0) {
-            options->desktop = true;
-            options->width = 0;
-            options->height = 0;
-        } else if (parseMode(value, &options->width, &options->height)) {
-            state->classicMode = true;
-        } else if (!parseSize(value, &options->width, &options->height)) {
-            return fail(state, "unknown mode '%s' (640x480, 800x600, 1024x768, desktop, or WxH "
-                               "from 64x64 to 7680x4320 with --windowed)", value);
-        }
-        state->sawMode = true;
-        options->modeGiven = true;
-    } else if (std::strcmp(arg, "--audio-offset") == 0) {
-        long ms = 0;
-        const bool negative = value[0] == '-';
-        if (!parseLong(negative ? value + 1 : value, 0, OPTIONS_MAX_AUDIO_OFFSET_MS, &ms))
-            return fail(state, "bad audio offset '%s' (milliseconds, -500 to 500)", value);
-        options->audioOffsetMs = static_cast<int>(negative ? -ms : ms);
-        state->sawAudioOffset = true;
-    } else if (std::strcmp(arg, "--fullscreen") == 0) {
-        state->sawFullscreen = true;
-    } else if (std::strcmp(arg, "--windowed") == 0) {
-        state->sawWindowed = true;
-    } else if (std::strcmp(arg, "--log") == 0) {
-        options->log = true;
-    } else if (std::strcmp(arg, "--start-at") == 0) {
-        long ms = 0;
-        if (!parseLong(value, 0, 2147483647L, &ms))
-            return fail(state, "bad time '%s' (milliseconds, a whole number from 0)", value);
-        options->startAtMs = ms;
-    } else if (std::strcmp(arg, "--data") == 0) {
-        if (!*value)
-            return fail(state, "option --data needs a folder");
-        options->dataDir = value;
-    } else if (std::strcmp(arg, "--vsync") == 0) {
-        if (std::strcmp(value, "on") != 0 && std::strcmp(value, "off") != 0)
-            return fail(state, "bad vsync '%s' (on or off)", value);
-        options->vsync = std::strcmp(value, "on") == 0;
-    } else {
-        *handled = false;
-    }
-    return true;
-}
-
-// The options of offline runs and video captures.
-bool parseOfflineOption(ParseState* state, const char* arg, const char* value, bool* handled)
-{
-    Options* options = state->options;
-    *handled = true;
     long number = 0;
-    if (std::strcmp(arg, "--capture") == 0) {
-        if (!*value)
-            return fail(state, "option --capture needs a path");
-        options->capturePath = value;
-    } else if (std::strcmp(arg, "--timedemo") == 0) {
-        options->timedemo = true;
-    } else if (std::strcmp(arg, "--chart") == 0) {
-        if (!*value)
-            return fail(state, "option --chart needs a file");
-        options->chartPath = value;
-    } else if (std::strcmp(arg, "--fps") == 0) {
-        if (!parseLong(value, 1, 1000, &number))
-            return fail(state, "bad frame rate '%s' (a whole number from 1 to 1000)", value);
-        options->fps = static_cast<int>(number);
-        firstOf(&state->offlineOnly, "--fps");
-    } else if (std::strcmp(arg, "--stop-at") == 0) {
-        if (!parseLong(value, 0, 2147483647L, &number))
-            return fail(state, "bad time '%s' (milliseconds, a whole number from 0)", value);
-        options->stopAtMs = number;
-        firstOf(&state->offlineOnly, "--stop-at");
-    } else if (std::strcmp(arg, "--seed") == 0) {
-        if (!parseLong(value, 0, 4294967295L, &number))
-            return fail(state, "bad seed '%s' (a whole number from 0 to 4294967295)", value);
-        options->seedGiven = true;
-        options->seed = static_cast<uint32_t>(number);
-        firstOf(&state->offlineOnly, "--seed");
-    } else if (std::strcmp(arg, "--size") == 0) {
-        if (!parseSize(value, &options->width, &options->height))
-            return fail(state, "bad size '%s' (WxH, 64..7680 by 64..4320)", value);
-        options->sizeGiven = true;
-        firstOf(&state->offlineOnly, "--size");
-    } else if (std::strcmp(arg, "--crf") == 0) {
-        if (!parseLong(value, 0, 51, &number))
-            return fail(state, "bad crf '%s' (a whole number from 0 to 51)", value);
-        options->crf = static_cast<int>(number);
-        firstOf(&state->videoOnly, "--crf");
-    } else if (std::strcmp(arg, "--preset") == 0) {
-        if (!knownPreset(value))
-            return fail(state, "unknown preset '%s' (ultrafast, superfast, veryfast, faster, "
-                               "fast, medium, slow, slower or veryslow)", value);
-        options->preset = value;
-        firstOf(&state->videoOnly, "--preset");
-    } else if (std::strcmp(arg, "--segments") == 0) {
-        if (!parseLong(value, 1, OPTIONS_MAX_SEGMENTS, &number))
-            return fail(state, "bad segment count '%s' (a whole number from 1 to 10000)", value);
-        options->segments = static_cast<int>(number);
-    } else if (std::strcmp(arg, "--segment") == 0) {
-        if (!parseLong(value, 0, OPTIONS_MAX_SEGMENTS - 1, &number))
-            return fail(state, "bad segment '%s' (a whole number from 0)", value);
-        options->segment = static_cast<int>(number);
-    } else if (std::strcmp(arg, "--plan") == 0) {
-        options->plan = true;
-    } else if (std::strcmp(arg, "--join") == 0) {
-        options->join = true;
-    } else {
-        *handled = false;
-    }
-    return true;
+    if (!parseLong(text, low, high, &number))
+        return optionError(state->error, bad, text);
+    *field = static_cast<T>(number);
+    return RUN;
 }
+
+OptionsResult setMode(ParseState* state, const char*, const char* value)
+{
+    Options* options = state->options;
+    if (std::strcmp(value, "desktop") == 0) {
+        options->desktop = true;
+        options->width = 0;
+        options->height = 0;
+    } else if (parseMode(value, &options->width, &options->height)) {
+        state->classicMode = true;
+    } else if (!parseSize(value, &options->width, &options->height)) {
+        return optionError(state->error, "unknown mode '%s' (640x480, 800x600, 1024x768, desktop, or WxH "
+                                         "from 64x64 to 7680x4320 with --windowed)", value);
+    }
+    state->sawMode = true;
+    options->modeGiven = true;
+    return RUN;
+}
+
+OptionsResult setSize(ParseState* state, const char* option, const char* value)
+{
+    if (!parseSize(value, &state->options->width, &state->options->height))
+        return optionError(state->error, "bad size '%s' (WxH, 64..7680 by 64..4320)", value);
+    state->options->sizeGiven = true;
+    firstOf(&state->offlineOnly, option);
+    return RUN;
+}
+
+OptionsResult setSeed(ParseState* state, const char* option, const char* value)
+{
+    if (setNumber(state, value, 0, 4294967295L, "bad seed '%s' (a whole number from 0 to 4294967295)",
+                  &state->options->seed) != RUN)
+        return OptionsResult::Error;
+    state->options->seedGiven = true;
+    firstOf(&state->offlineOnly, option);
+    return RUN;
+}
+
+OptionsResult setPreset(ParseState* state, const char* option, const char* value)
+{
+    if (!knownPreset(value))
+        return optionError(state->error, "unknown preset '%s' (ultrafast, superfast, veryfast, faster, "
+                                         "fast, medium, slow, slower or veryslow)", value);
+    state->options->preset = value;
+    firstOf(&state->videoOnly, option);
+    return RUN;
+}
+
+// Every option once, in the order of --help: its value, its help text, and
+// what it sets with the range and error line of its value. The checks of
+// combinations come after the whole line is read (checkCombinations).
+const OptionRow<ParseState> kOptionRows[] = {
+    {"--mode", "WxH",
+     "640x480, 800x600 or 1024x768 (full screen or a window), or\n"
+     "any size from 64x64 to 7680x4320 with --windowed; skips\n"
+     "the setup dialog",
+     setMode},
+    {"--mode", "desktop", "full screen at the display's own size, no mode change", nullptr},
+    {"--fullscreen", nullptr, "full screen when the dialog is skipped (the default)",
+     [](ParseState* s, const char*, const char*) { return s->sawFullscreen = true, RUN; }},
+    {"--windowed", nullptr, "a window when the dialog is skipped",
+     [](ParseState* s, const char*, const char*) { return s->sawWindowed = true, RUN; }},
+    {"--vsync", "on|off", "wait for the display's refresh in the live show (default on)",
+     [](ParseState* s, const char*, const char* v) {
+         if (std::strcmp(v, "on") != 0 && std::strcmp(v, "off") != 0)
+             return optionError(s->error, "bad vsync '%s' (on or off)", v);
+         s->options->vsync = std::strcmp(v, "on") == 0;
+         return RUN;
+     }},
+    {"--start-at", "MS",
+     "start at music time MS, in the state the show has there\n"
+     "(default 0)",
+     [](ParseState* s, const char*, const char* v) {
+         return setNumber(s, v, 0, std::numeric_limits<int>::max(),
+                          "bad time '%s' (milliseconds, a whole number from 0)", &s->options->startAtMs);
+     }},
+    {"--audio-offset", "MS",
+     "live show: the picture follows the music shifted by MS,\n"
+     "-500 to 500 (positive: the picture later)",
+     [](ParseState* s, const char*, const char* v) {
+         s->sawAudioOffset = true;
+         return setNumber(s, v, -OPTIONS_MAX_AUDIO_OFFSET_MS, OPTIONS_MAX_AUDIO_OFFSET_MS,
+                          "bad audio offset '%s' (milliseconds, -500 to 500)", &s->options->audioOffsetMs);
+     }},
+    {"--log", nullptr, "write LogFile.txt in the current directory (default off)",
+     [](ParseState* s, const char*, const char*) { return s->options->log = true, RUN; }},
+    {"--data", "DIR",
+     "the folder that holds the show's files (default: data/ in\n"
+     "the current folder, else the installed show)",
+     [](ParseState* s, const char*, const char* v) {
+         if (!*v)
+             return optionError(s->error, "option --data needs a folder");
+         s->options->dataDir = v;
+         return RUN;
+     }},
+    {"--capture", "PATH",
+     "render offline: PATH.mp4 / PATH.mkv becomes a video with the\n"
+     "soundtrack (needs ffmpeg), any other PATH a folder of\n"
+     "frame_000000.tga, frame_000001.tga, ... (uncompressed:\n"
+     "W x H x 3 bytes a frame, 55 MB a second at 640x480 and\n"
+     "60 fps, 33 GB for the whole show at 1024x768)",
+     [](ParseState* s, const char*, const char* v) {
+         if (!*v)
+             return optionError(s->error, "option --capture needs a path");
+         s->options->capturePath = v;
+         return RUN;
+     }},
+    {"--timedemo", nullptr,
+     "render the whole show offline as fast as possible and print\n"
+     "frame-time figures, in all and per scene",
+     [](ParseState* s, const char*, const char*) { return s->options->timedemo = true, RUN; }},
+    {"--chart", "FILE",
+     "with --timedemo: also draw the frame times over the show,\n"
+     "the scenes as bands, into FILE (SVG)",
+     [](ParseState* s, const char*, const char* v) {
+         if (!*v)
+             return optionError(s->error, "option --chart needs a file");
+         s->options->chartPath = v;
+         return RUN;
+     }},
+    {"--size", "WxH",
+     "offline picture size, 64x64 up to 7680x4320 (default\n"
+     "1024x768)",
+     setSize},
+    {"--fps", "N", "frame rate of the offline clock, 1 to 1000 (default 60)",
+     [](ParseState* s, const char* option, const char* v) {
+         firstOf(&s->offlineOnly, option);
+         return setNumber(s, v, 1, 1000, "bad frame rate '%s' (a whole number from 1 to 1000)", &s->options->fps);
+     }},
+    {"--stop-at", "MS",
+     "end the offline run once the music time exceeds MS\n"
+     "(default: the show's end)",
+     [](ParseState* s, const char* option, const char* v) {
+         firstOf(&s->offlineOnly, option);
+         return setNumber(s, v, 0, std::numeric_limits<int>::max(),
+                          "bad time '%s' (milliseconds, a whole number from 0)", &s->options->stopAtMs);
+     }},
+    {"--seed", "N",
+     "offline: seed the noise with N, 0 to 4294967295, for\n"
+     "identical runs (default: from the time of day)",
+     setSeed},
+    {"--crf", "N",
+     "video quality: x264's quantizer for every picture, 0\n"
+     "(lossless) to 51 (default 22)",
+     [](ParseState* s, const char* option, const char* v) {
+         firstOf(&s->videoOnly, option);
+         return setNumber(s, v, 0, 51, "bad crf '%s' (a whole number from 0 to 51)", &s->options->crf);
+     }},
+    {"--preset", "NAME",
+     "x264 preset of a video capture, ultrafast ... veryslow\n"
+     "(default ultrafast)",
+     setPreset},
+    {"--segments", "N",
+     "split capture: cut the capture into N segments (a video on\n"
+     "its keyframes, every 2 s); their pieces go to PATH.pieces",
+     [](ParseState* s, const char*, const char* v) {
+         return setNumber(s, v, 1, OPTIONS_MAX_SEGMENTS, "bad segment count '%s' (a whole number from 1 to 10000)",
+                          &s->options->segments);
+     }},
+    {"--segment", "I",
+     "render segment I (0 to N-1) into its piece; a piece that\n"
+     "is already there is kept",
+     [](ParseState* s, const char*, const char* v) {
+         return setNumber(s, v, 0, OPTIONS_MAX_SEGMENTS - 1, "bad segment '%s' (a whole number from 0)",
+                          &s->options->segment);
+     }},
+    {"--plan", nullptr, "print the segments and whether each piece is there",
+     [](ParseState* s, const char*, const char*) { return s->options->plan = true, RUN; }},
+    {"--join", nullptr,
+     "check every piece and join them into PATH, as one run\n"
+     "would have made it; then remove PATH.pieces",
+     [](ParseState* s, const char*, const char*) { return s->options->join = true, RUN; }},
+    {"--help", nullptr, "show this text", [](ParseState*, const char*, const char*) { return OptionsResult::Help; }},
+    {"--version", nullptr, "show the version",
+     [](ParseState*, const char*, const char*) { return OptionsResult::Version; }},
+};
 
 // The options of a split capture.
 bool checkSplit(ParseState* state)
@@ -301,7 +333,7 @@ bool checkSplit(ParseState* state)
     if (actions != 1)
         return fail(state, "--segments needs one of --segment I, --plan and --join");
     if (options->segment >= options->segments) {
-        std::snprintf(state->error, state->errorSize, "--segment %d is not one of 0 to %d", options->segment,
+        std::snprintf(state->error.text, state->error.size, "--segment %d is not one of 0 to %d", options->segment,
                       options->segments - 1);
         return false;
     }
@@ -340,7 +372,7 @@ bool checkCombinations(ParseState* state)
     if (!checkSplit(state))
         return false;
     if (options->stopAtMs >= 0 && options->stopAtMs < options->startAtMs) {
-        std::snprintf(state->error, state->errorSize, "--stop-at %ld comes before --start-at %ld",
+        std::snprintf(state->error.text, state->error.size, "--stop-at %ld comes before --start-at %d",
                       options->stopAtMs, options->startAtMs);
         return false;
     }
@@ -366,37 +398,26 @@ void resolveMode(const ParseState& state, Options* options)
 }
 } // namespace
 
+std::string optionsUsage()
+{
+    return kSynopsis + optionListing(kOptionRows, HELP_COLUMN) + kKeys;
+}
+
+std::vector<OptionForm> listedOptions()
+{
+    return optionForms(kOptionRows);
+}
+
 OptionsResult parseOptions(int argc, char** argv, Options* options, char* error, size_t errorSize)
 {
-    *options = Options{0, 0, true, false, false, nullptr, false, 60, -1, 0, nullptr, true, false, 0, false, -1, nullptr,
-                       false, 0, 0, -1, false, false, nullptr};
-    ParseState state = {options, error, errorSize, false, false, false, false, false, nullptr, nullptr};
-    error[0] = '\0';
-
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (takesValue(arg)) {
-            if (!value) {
-                std::snprintf(error, errorSize, "option %s needs a value", arg);
-                return OptionsResult::Error;
-            }
-            ++i;
-        }
-        if (std::strcmp(arg, "--help") == 0)
-            return OptionsResult::Help;
-        if (std::strcmp(arg, "--version") == 0)
-            return OptionsResult::Version;
-        bool handled = false;
-        if (!parseShowOption(&state, arg, value, &handled))
-            return OptionsResult::Error;
-        if (!handled && !parseOfflineOption(&state, arg, value, &handled))
-            return OptionsResult::Error;
-        if (!handled) {
-            std::snprintf(error, errorSize, "unknown option '%s'", arg);
-            return OptionsResult::Error;
-        }
-    }
+    *options = Options{};
+    ParseState state;
+    state.options = options;
+    state.error = OptionError{error, errorSize};
+    const OptionsResult result =
+        parseOptionRows(kOptionRows, argc, argv, &state, state.error, "option %s needs a value", nullptr);
+    if (result != OptionsResult::Run)
+        return result;
     if (!checkCombinations(&state))
         return OptionsResult::Error;
     resolveMode(state, options);

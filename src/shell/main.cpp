@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     char error[512];
     switch (parseOptions(argc, argv, &options, error, sizeof(error))) {
     case OptionsResult::Help:
-        std::fputs(kUsage, stdout);
+        std::fputs(optionsUsage().c_str(), stdout);
         return 0;
     case OptionsResult::Version:
         std::printf("ostravelle %s\n", OSTRAVELLE_VERSION);

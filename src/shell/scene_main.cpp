@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     char error[512];
     switch (parseInspectorOptions(argc, argv, &options, error, sizeof(error))) {
     case OptionsResult::Help:
-        std::fputs(kInspectorUsage, stdout);
+        std::fputs(inspectorUsage().c_str(), stdout);
         return 0;
     case OptionsResult::Version:
         std::printf("ostravelle-scene %s\n", OSTRAVELLE_VERSION);

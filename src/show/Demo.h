@@ -57,16 +57,16 @@ extern CiTimer* g_pTimer;
 // What one run of the show asks for, handed to initDemo by whoever starts
 // it (the live shell, again after every full-screen toggle, or the capture).
 struct DemoSettings {
-    bool m_log;            // the log writer writes LogFile.txt
-    bool m_offline;        // a virtual music clock: no audio device
-    bool m_seedGiven;      // m_seed replaces the calendar seed of the TV noise
-    uint32_t m_seed;
-    int m_startAtMs;       // music time the show starts at (0: the beginning)
-    int m_replayFps;       // frame rate of the replay to m_startAtMs
-    int m_audioOffsetMs;   // live: the picture follows the music shifted by this
+    bool m_log = false;          // the log writer writes LogFile.txt
+    bool m_offline = false;      // a virtual music clock: no audio device
+    bool m_seedGiven = false;    // m_seed replaces the calendar seed of the TV noise
+    uint32_t m_seed = 0;
+    int m_startAtMs = 0;         // music time the show starts at (0: the beginning)
+    int m_replayFps = 60;        // frame rate of the replay to m_startAtMs
+    int m_audioOffsetMs = 0;     // live: the picture follows the music shifted by this
     // Takes the window's waiting events while the frames before the start are
     // replayed: the live show keeps serving closing, Escape and the toggle.
-    void (*m_pumpEvents)(GlWindow* window);
+    void (*m_pumpEvents)(GlWindow* window) = nullptr;
 };
 
 // The settings of a live run from the beginning, without a log.

@@ -141,16 +141,7 @@ int loadScenes(GlWindow* window)
 
 DemoSettings defaultDemoSettings()
 {
-    DemoSettings settings;
-    settings.m_log = false;
-    settings.m_offline = false;
-    settings.m_seedGiven = false;
-    settings.m_seed = 0;
-    settings.m_startAtMs = 0;
-    settings.m_replayFps = 60;
-    settings.m_audioOffsetMs = 0;
-    settings.m_pumpEvents = nullptr;
-    return settings;
+    return DemoSettings{};
 }
 
 bool initDemo(GlWindow* window, const DemoSettings& settings)

@@ -68,7 +68,8 @@ TEST(CaptureSegments, TimesOfASegmentRenderExactlyItsFrames)
         const FrameSpan whole = captureFrames(fps, 21000, 27000);
         for (int i = 0; i < 3; ++i) {
             const FrameSpan segment = captureSegment(whole, captureGopFrames(fps), i, 3);
-            long startAt = -1, stopAt = -2;
+            int startAt = -1;
+            long stopAt = -2;
             segmentTimes(segment, whole, fps, 27000, &startAt, &stopAt);
             const FrameSpan run = captureFrames(fps, startAt, stopAt);
             EXPECT_EQ(run.first, segment.first) << fps << " fps, segment " << i;
@@ -78,7 +79,8 @@ TEST(CaptureSegments, TimesOfASegmentRenderExactlyItsFrames)
     // The last segment keeps the capture's own end: none, the show's.
     const FrameSpan whole = captureFrames(60, 0, -1);
     const FrameSpan last = captureSegment(whole, 120, 3, 4);
-    long startAt = 0, stopAt = 0;
+    int startAt = 0;
+    long stopAt = 0;
     segmentTimes(last, whole, 60, -1, &startAt, &stopAt);
     EXPECT_EQ(stopAt, -1);
     EXPECT_EQ(firstFrameAt(startAt, 60), last.first);
