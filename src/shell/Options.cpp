@@ -9,7 +9,6 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <strings.h>
 
 namespace {
 const char kSynopsis[] =
