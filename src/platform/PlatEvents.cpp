@@ -31,11 +31,6 @@ void installToggleSignal()
     sigaction(SIGUSR1, &action, nullptr);
 }
 
-bool toggleSignalPending()
-{
-    return s_togglePending != 0;
-}
-
 void discardToggleSignal()
 {
     s_togglePending = 0;

@@ -28,7 +28,6 @@ void waitEvent(int timeoutMs);
 
 // SIGUSR1 only sets a flag; peekEvent turns it into ToggleFullscreen.
 void installToggleSignal();
-bool toggleSignalPending();
 // Forgets a toggle that came while no window existed to receive it.
 void discardToggleSignal();
 

@@ -259,9 +259,4 @@ WindowHandle currentGlWindow()
     return SDL_GL_GetCurrentWindow();
 }
 
-const char* lastError()
-{
-    return SDL_GetError();
-}
-
 } // namespace plat

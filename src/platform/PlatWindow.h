@@ -69,6 +69,4 @@ void enableScreenSaver(bool enable);
 // The window the current GL context draws to, or null.
 WindowHandle currentGlWindow();
 
-const char* lastError();
-
 } // namespace plat
