@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "assets/CiLoaderMaster.h"
 
+#include "assets/ChunkFile.h"
 #include "assets/CiArchive.h"
-#include "assets/CiChunkFile.h"
 #include "assets/CiDataPath.h"
 #include "assets/CiLoader_t3d.h"
 #include "assets/CpLoader_g3d.h"

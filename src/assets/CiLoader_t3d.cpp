@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "assets/CiLoader_t3d.h"
 
+#include "assets/ChunkFile.h"
 #include "assets/CiArchive.h"
 #include "assets/CiDataPath.h"
-#include "assets/CiChunkFile.h"
 #include "scene/CiScene.h"
 #include "services/CiLog.h"
 
@@ -51,7 +51,7 @@ enum { KEYS_POSITION, KEYS_ROTATION, KEYS_CAMERA };
 } // namespace
 
 CiLoader_t3d::CiLoader_t3d()
-    : m_objectCount(0), m_lightCount(0), m_pLog(nullptr), m_pObject(nullptr), m_pScene(nullptr), m_path("")
+    : m_objectCount(0), m_lightCount(0), m_pLog(nullptr), m_pObject(nullptr), m_pScene(nullptr)
 {
     std::snprintf(m_tag, sizeof(m_tag), "%s", "LT3D:");
     std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", g_dataDir);
@@ -70,38 +70,6 @@ void CiLoader_t3d::init()
 bool CiLoader_t3d::writeFile(const char* path, const void* data, unsigned int count)
 {
     return ciWriteSceneFile(m_pLog, m_tag, path, data, count);
-}
-
-bool CiLoader_t3d::truncated(uint32_t id)
-{
-    ciLogLine(m_pLog, "%s '%s' ends inside chunk %.8x; reading stops", m_tag, m_path, id);
-    return false;
-}
-
-bool CiLoader_t3d::badCount(uint32_t id, int32_t n)
-{
-    ciLogLine(m_pLog, "%s chunk %.8x: count %i does not fit the %ld bytes left of '%s'; reading stops", m_tag, id, n,
-         m_file.remaining(), m_path);
-    return false;
-}
-
-bool CiLoader_t3d::readCount(uint32_t id, int32_t& n, long itemBytes)
-{
-    if (!m_file.readInt(n))
-        return truncated(id);
-    if (!m_file.countFits(n, itemBytes))
-        return badCount(id, n);
-    return true;
-}
-
-bool CiLoader_t3d::readName(uint32_t id, char out[256])
-{
-    bool cut = false;
-    if (!m_file.readString(out, cut))
-        return truncated(id);
-    if (cut)
-        ciLogLine(m_pLog, "%s chunk %.8x: name longer than 255 characters, cut to '%s'", m_tag, id, out);
-    return true;
 }
 
 bool CiLoader_t3d::haveObject(uint32_t id)
@@ -131,7 +99,7 @@ void CiLoader_t3d::prepareObject(CiObject* object)
 bool CiLoader_t3d::readKeys(uint32_t id, int kind)
 {
     int32_t n;
-    if (!readCount(id, n, 16))
+    if (!m_file.readCount(id, n, 16))
         return false;
     CiScene* scene = m_pScene;
     bool keep = true;
@@ -146,9 +114,8 @@ bool CiLoader_t3d::readKeys(uint32_t id, int kind)
     }
     for (int i = 0; i < n; ++i) {
         float v[4];
-        for (float& value : v)
-            if (!m_file.readFloat(value))
-                return truncated(id);
+        if (!m_file.readFloats(id, v, 4))
+            return false;
         if (keep) {
             if (kind == KEYS_CAMERA)
                 scene->setCameraKey(i, v[0], v[1], v[2], v[3]);
@@ -179,27 +146,27 @@ bool CiLoader_t3d::readSceneChunk(uint32_t id)
     int32_t n = 0;
     switch (id) {
     case T3D_SCENE_OBJECTNUM:
-        if (!m_file.readInt(n))
-            return truncated(id);
+        if (!m_file.readInts(id, &n, 1))
+            return false;
         m_objectCount = n;
         ciLogLine(m_pLog, "%s found T3D_SCENE_OBJECTNUM: %i", m_tag, n);
         return true;
     case T3D_SCENE_LIGHTNUM:
-        if (!m_file.readInt(n))
-            return truncated(id);
+        if (!m_file.readInts(id, &n, 1))
+            return false;
         m_lightCount = n;
         ciLogLine(m_pLog, "%s found T3D_SCENE_LIGHTNUM: %i", m_tag, n);
         return true;
     case T3D_SCENE_MATERIALNUM:
         // Every announced material needs at least its T3D_MATERIAL chunk.
-        if (!readCount(id, n, 4))
+        if (!m_file.readCount(id, n, 4))
             return false;
         if (!scene->setMaterialCount(n))
             ciLogLine(m_pLog, "%s cannot make %i materials", m_tag, n);
         ciLogLine(m_pLog, "%s found T3D_SCENE_MATERIALNUM: %ld", m_tag, static_cast<long>(scene->m_materialCount));
         return true;
     case T3D_SCENE_CAMERANUM:
-        if (!readCount(id, n, 4))
+        if (!m_file.readCount(id, n, 4))
             return false;
         if (!scene->setCameraCount(n))
             ciLogLine(m_pLog, "%s cannot make %i cameras", m_tag, n);
@@ -213,7 +180,7 @@ bool CiLoader_t3d::readSceneChunk(uint32_t id)
 bool CiLoader_t3d::readVertices(uint32_t id)
 {
     int32_t n = 0;
-    if (!readCount(id, n, 12))
+    if (!m_file.readCount(id, n, 12))
         return false;
     CiObject* object = haveObject(id) ? m_pObject : nullptr;
     if (object) {
@@ -223,8 +190,8 @@ bool CiLoader_t3d::readVertices(uint32_t id)
     ciLogLine(m_pLog, "%s reading vertices", m_tag);
     for (int i = 0; i < n; ++i) {
         float f[3];
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 3))
+            return false;
         if (object)
             object->setVertex(i, f[0], f[1], f[2]);
     }
@@ -235,7 +202,7 @@ bool CiLoader_t3d::readVertices(uint32_t id)
 bool CiLoader_t3d::readFaces(uint32_t id)
 {
     int32_t n = 0;
-    if (!readCount(id, n, 12))
+    if (!m_file.readCount(id, n, 12))
         return false;
     CiObject* object = haveObject(id) ? m_pObject : nullptr;
     if (object) {
@@ -246,8 +213,8 @@ bool CiLoader_t3d::readFaces(uint32_t id)
     int outside = 0;
     for (int i = 0; i < n; ++i) {
         int32_t v[3];
-        if (!m_file.readInt(v[0]) || !m_file.readInt(v[1]) || !m_file.readInt(v[2]))
-            return truncated(id);
+        if (!m_file.readInts(id, v, 3))
+            return false;
         if (!object)
             continue;
         object->setFace(i, v[0], v[1], v[2]);
@@ -268,7 +235,7 @@ bool CiLoader_t3d::readTexCoords(uint32_t id)
 {
     // 3n pairs of two floats.
     int32_t n = 0;
-    if (!readCount(id, n, 24))
+    if (!m_file.readCount(id, n, 24))
         return false;
     CiObject* object = haveObject(id) ? m_pObject : nullptr;
     if (object) {
@@ -278,8 +245,8 @@ bool CiLoader_t3d::readTexCoords(uint32_t id)
     ciLogLine(m_pLog, "%s reading uv coordinates", m_tag);
     for (int i = 0; i < 3 * n; ++i) {
         float f[2];
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 2))
+            return false;
         if (object)
             object->setTexCoord(i, f[0], f[1]);
     }
@@ -297,8 +264,8 @@ bool CiLoader_t3d::readTexCoords(uint32_t id)
 bool CiLoader_t3d::readPlacement(uint32_t id)
 {
     float f[3];
-    if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-        return truncated(id);
+    if (!m_file.readFloats(id, f, 3))
+        return false;
     if (!haveObject(id))
         return true;
     const CiVector* v = nullptr;
@@ -331,7 +298,7 @@ bool CiLoader_t3d::readObjectChunk(uint32_t id)
         ciLogLine(m_pLog, "%s found T3D_OBJECT", m_tag);
         return true;
     case T3D_OBJECT_NAME:
-        if (!readName(id, text))
+        if (!m_file.readName(id, text))
             return false;
         if (haveObject(id)) {
             m_pObject->setName(text);
@@ -345,8 +312,8 @@ bool CiLoader_t3d::readObjectChunk(uint32_t id)
     case T3D_OBJECT_TVERTEXNUM:
         return readTexCoords(id);
     case T3D_OBJECT_MATERIALID:
-        if (!m_file.readInt(n))
-            return truncated(id);
+        if (!m_file.readInts(id, &n, 1))
+            return false;
         if (haveObject(id)) {
             m_pObject->m_materialId = n;
             ciLogLine(m_pLog, "%s found T3D_OBJECT_MATERIALID: %ld", m_tag, static_cast<long>(m_pObject->m_materialId));
@@ -375,26 +342,26 @@ bool CiLoader_t3d::readMaterialChunk(uint32_t id)
                  scene->m_currentMaterial, scene->m_materialCount);
         return true;
     case T3D_MATERIAL_NAME:
-        if (!readName(id, text))
+        if (!m_file.readName(id, text))
             return false;
         scene->setMaterialName(text);
         ciLogLine(m_pLog, "%s found T3D_MATERIAL_NAME: %s", m_tag, text);
         return true;
     case T3D_MATERIAL_COLOR:
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 3))
+            return false;
         scene->setMaterialColour(f[0], f[1], f[2]);
         ciLogLine(m_pLog, "%s found T3D_MATERIAL_COLOR: %.2f %.2f %.2f", m_tag, static_cast<double>(f[0]),
              static_cast<double>(f[1]), static_cast<double>(f[2]));
         return true;
     case T3D_MATERIAL_TRANSPARENT:
-        if (!m_file.readFloat(f[0]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 1))
+            return false;
         scene->setMaterialTransparency(f[0]);
         ciLogLine(m_pLog, "%s found T3D_MATERIAL_TRANSPARENT: %.2f", m_tag, static_cast<double>(1.0f - f[0]));
         return true;
     case T3D_MATERIAL_TEXTURE:
-        if (!readName(id, text))
+        if (!m_file.readName(id, text))
             return false;
         scene->setMaterialTexture(text);
         ciLogLine(m_pLog, "%s found T3D_MATERIAL_TEXTURE: %s", m_tag, text);
@@ -404,8 +371,8 @@ bool CiLoader_t3d::readMaterialChunk(uint32_t id)
         ciLogLine(m_pLog, "%s found T3D_MATERIAL_ENVIRONMENT", m_tag);
         return true;
     case T3D_MATERIAL_SPECULAR:
-        if (!m_file.readFloat(f[0]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 1))
+            return false;
         scene->setMaterialSpecular(f[0]);
         ciLogLine(m_pLog, "%s found T3D_MATERIAL_SPECULAR: %.2f", m_tag, static_cast<double>(f[0]));
         return true;
@@ -419,11 +386,8 @@ bool CiLoader_t3d::readLight(uint32_t id)
     CiScene* scene = m_pScene;
     char text[256];
     float p[3], c[3];
-    if (!readName(id, text))
+    if (!m_file.readName(id, text) || !m_file.readFloats(id, p, 3) || !m_file.readFloats(id, c, 3))
         return false;
-    if (!m_file.readFloat(p[0]) || !m_file.readFloat(p[1]) || !m_file.readFloat(p[2]) || !m_file.readFloat(c[0]) ||
-        !m_file.readFloat(c[1]) || !m_file.readFloat(c[2]))
-        return truncated(id);
     ++scene->m_currentLight;
     if (scene->setLightName(text)) {
         scene->setLightPosition(p[0], p[1], p[2]);
@@ -444,10 +408,10 @@ bool CiLoader_t3d::readCamera(uint32_t id)
     char text[256];
     char target[256];
     float f[3];
-    if (!readName(id, text) || !readName(id, target))
+    if (!m_file.readName(id, text) || !m_file.readName(id, target))
         return false;
-    if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-        return truncated(id);
+    if (!m_file.readFloats(id, f, 3))
+        return false;
     ++scene->m_loadCamera;
     if (scene->setCameraNames(scene->m_loadCamera, text, target)) {
         scene->setCameraEye(scene->m_loadCamera, f[0], f[1], f[2]);
@@ -502,6 +466,7 @@ bool CiLoader_t3d::readFile(const char* path, bool& complete)
 {
     complete = false;
     ciLogLine(m_pLog, "%s try to open '%s'", m_tag, path);
+    m_file.report(m_pLog, m_tag, 8);
     if (!m_file.open(path)) {
         ciLogLine(m_pLog, "%s failed to open '%s'", m_tag, path);
         return false;
@@ -516,16 +481,7 @@ bool CiLoader_t3d::readFile(const char* path, bool& complete)
     }
     ciLogLine(m_pLog, "%s '%s' is a valid '%s' file", m_tag, path, kSignature);
 
-    complete = true;
-    for (;;) {
-        int32_t id;
-        if (!m_file.readInt(id))
-            break;
-        if (!readChunk(static_cast<uint32_t>(id))) {
-            complete = false;
-            break;
-        }
-    }
+    complete = m_file.readChunks(this, &CiLoader_t3d::readChunk);
     m_file.close();
     return true;
 }
@@ -544,7 +500,6 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     }
     if (m_pLog)
         ciFormatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
-    m_path = path;
     scene->setName(path);
 
     ciLogLine(m_pLog, "%s try to extract '%s' from '%s'", m_tag, entryName, archivePath);

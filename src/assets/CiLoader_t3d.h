@@ -12,7 +12,7 @@
 // object, material, light slot or camera are read and dropped with a log line.
 #pragma once
 
-#include "assets/CiChunkFile.h"
+#include "assets/ChunkFile.h"
 
 #include <cstdint>
 
@@ -37,7 +37,7 @@ public:
     CiScene* m_pScene;
     char m_tag[8];
     char m_dataDir[256];
-    CiChunkFile m_file;
+    ChunkFile m_file;
 
 private:
     // False when the reading has to stop (the fault is logged). readChunk
@@ -54,12 +54,6 @@ private:
     bool readLight(uint32_t id);
     bool readCamera(uint32_t id);
     bool unknownChunk(uint32_t id);
-    bool truncated(uint32_t id);
-    bool badCount(uint32_t id, int32_t n);
-    // Reads a count of items of itemBytes bytes each; false (logged) when the
-    // file ends first or the items cannot fit in the rest of the file.
-    bool readCount(uint32_t id, int32_t& n, long itemBytes);
-    bool readName(uint32_t id, char out[256]);
     bool haveObject(uint32_t id);
     bool readKeys(uint32_t id, int kind);
     // Opens path, checks the signature and reads the chunks. False (logged)
@@ -67,6 +61,4 @@ private:
     // it was read to its end.
     bool readFile(const char* path, bool& complete);
     void prepareObject(CiObject* object);
-
-    const char* m_path;
 };

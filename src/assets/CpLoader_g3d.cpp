@@ -12,8 +12,7 @@
 
 CpLoader_g3d::CpLoader_g3d()
     : m_pLog(nullptr), m_pScene(nullptr), m_pTrack(nullptr), m_pObject(nullptr), m_materialIndex(-1),
-      m_maxCoordinate(-FLT_MAX), m_reflectionActive(false), m_diffuseActive(false), m_cameraIndex(-1),
-      m_path("")
+      m_maxCoordinate(-FLT_MAX), m_reflectionActive(false), m_diffuseActive(false), m_cameraIndex(-1)
 {
     std::snprintf(m_tag, sizeof(m_tag), "%s", "LG3D:");
 }
@@ -28,28 +27,6 @@ void CpLoader_g3d::init()
     ciLogLine(m_pLog, "%s creating 'CpLoader_g3d'", m_tag);
 }
 
-bool CpLoader_g3d::truncated(uint32_t id)
-{
-    ciLogLine(m_pLog, "%s '%s' ends inside chunk %x; reading stops", m_tag, m_path, id);
-    return false;
-}
-
-bool CpLoader_g3d::badCount(uint32_t id, int32_t n)
-{
-    ciLogLine(m_pLog, "%s chunk %x: count %i does not fit the %ld bytes left of '%s'; reading stops", m_tag, id, n,
-         m_file.remaining(), m_path);
-    return false;
-}
-
-bool CpLoader_g3d::readCount(uint32_t id, int32_t& n, long itemBytes)
-{
-    if (!m_file.readInt(n))
-        return truncated(id);
-    if (!m_file.countFits(n, itemBytes))
-        return badCount(id, n);
-    return true;
-}
-
 void CpLoader_g3d::noteCoordinate(float v)
 {
     if (v > m_maxCoordinate)
@@ -59,23 +36,12 @@ void CpLoader_g3d::noteCoordinate(float v)
 bool CpLoader_g3d::readTransform(uint32_t id, float position[3])
 {
     float values[10];
-    for (float& v : values)
-        if (!m_file.readFloat(v))
-            return truncated(id);
+    if (!m_file.readFloats(id, values, 10))
+        return false;
     for (int i = 0; i < 3; ++i) {
         position[i] = values[4 + i];
         noteCoordinate(position[i]);
     }
-    return true;
-}
-
-bool CpLoader_g3d::readName(uint32_t id, char out[256])
-{
-    bool cut = false;
-    if (!m_file.readString(out, cut))
-        return truncated(id);
-    if (cut)
-        ciLogLine(m_pLog, "%s chunk %x: name longer than 255 characters, cut to '%s'", m_tag, id, out);
     return true;
 }
 
@@ -90,7 +56,7 @@ bool CpLoader_g3d::haveObject(uint32_t id)
 bool CpLoader_g3d::load(const char* path, CiScene* scene)
 {
     m_pScene = scene;
-    m_path = path;
+    m_file.report(m_pLog, m_tag, 1);
     if (!m_file.open(path)) {
         ciLogLine(m_pLog, "g3dfile not found: %s", path);
         return false;
@@ -99,15 +65,7 @@ bool CpLoader_g3d::load(const char* path, CiScene* scene)
     char header[24];
     if (m_file.readBytes(header, 24)) {
         ciLogLine(m_pLog, "version string: (%.*s)", static_cast<int>(strnlen(header, 24)), header);
-        for (;;) {
-            int32_t id;
-            if (!m_file.readInt(id))
-                break;  // the end of the file, or a few stray bytes where an id would be
-            if (!readChunk(static_cast<uint32_t>(id))) {
-                complete = false;
-                break;
-            }
-        }
+        complete = m_file.readChunks(this, &CpLoader_g3d::readChunk);
     } else {
         ciLogLine(m_pLog, "%s '%s' is shorter than its 24-byte header", m_tag, path);
         complete = false;

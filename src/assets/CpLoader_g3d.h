@@ -10,7 +10,7 @@
 // object, material or camera are read and dropped with a log line.
 #pragma once
 
-#include "assets/CiChunkFile.h"
+#include "assets/ChunkFile.h"
 
 #include <cstdint>
 
@@ -35,7 +35,7 @@ public:
     int m_materialIndex;
     float m_maxCoordinate;
     char m_tag[8];
-    CiChunkFile m_file;
+    ChunkFile m_file;
     bool m_reflectionActive;
     bool m_diffuseActive;
     int m_cameraIndex;
@@ -58,15 +58,7 @@ private:
     bool readMapFileName(uint32_t id);
     bool readLightChunk(uint32_t id);     // 0x37xx: lights, skipped
     bool unknownChunk(uint32_t id);
-    bool truncated(uint32_t id);
-    bool badCount(uint32_t id, int32_t n);
-    // Reads a count of items of itemBytes bytes each; false (logged) when the
-    // file ends first or the items cannot fit in the rest of the file.
-    bool readCount(uint32_t id, int32_t& n, long itemBytes);
     void noteCoordinate(float v);
     bool readTransform(uint32_t id, float position[3]);
-    bool readName(uint32_t id, char out[256]);
     bool haveObject(uint32_t id);
-
-    const char* m_path;
 };

@@ -21,13 +21,13 @@ bool CpLoader_g3d::readSceneChunk(uint32_t id)
     int32_t n = 0;
     switch (id) {
     case 0x1000:
-        if (!m_file.readInt(n))
-            return truncated(id);
+        if (!m_file.readInts(id, &n, 1))
+            return false;
         ciLogLine(m_pLog, "G3DLOAD: number of objects: %i", n);
         return true;
     case 0x1001:
         // Every announced camera needs at least its camera chunk.
-        if (!readCount(id, n, 4))
+        if (!m_file.readCount(id, n, 4))
             return false;
         // The camera array is replaced: nothing may point into the old one.
         m_pTrack = nullptr;
@@ -36,28 +36,28 @@ bool CpLoader_g3d::readSceneChunk(uint32_t id)
         ciLogLine(m_pLog, "G3DLOAD: number of cameras: %i", scene->m_cameraCount);
         return true;
     case 0x1002:
-        if (!readCount(id, n, 4))
+        if (!m_file.readCount(id, n, 4))
             return false;
         if (!scene->setMaterialCount(n))
             ciLogLine(m_pLog, "%s chunk %x: cannot make %i materials", m_tag, id, n);
         ciLogLine(m_pLog, "G3DLOAD: number of materials in this world: %i", scene->m_materialCount);
         return true;
     case 0x1003:
-        if (!m_file.readInt(n))
-            return truncated(id);
+        if (!m_file.readInts(id, &n, 1))
+            return false;
         ciLogLine(m_pLog, "G3DLOAD: number of shapes: %i", n);
         return true;
     case 0x1004: {
-        int32_t fps, frames, start;
-        if (!m_file.readInt(fps) || !m_file.readInt(frames) || !m_file.readInt(start))
-            return truncated(id);
+        int32_t info[3];  // frames per second, frame count, first frame
+        if (!m_file.readInts(id, info, 3))
+            return false;
         ciLogLine(m_pLog, "G3DLOAD: world animation info chunk\n | startFrame: %i \n | numOfFrames: %i \n | framesPerSecond: %i ",
-             start, frames, fps);
+             info[2], info[1], info[0]);
         return true;
     }
     case 0x1005:
-        if (!m_file.readInt(n))
-            return truncated(id);
+        if (!m_file.readInts(id, &n, 1))
+            return false;
         ciLogLine(m_pLog, "lightnum %i", n);
         return true;
     default:
@@ -68,7 +68,7 @@ bool CpLoader_g3d::readSceneChunk(uint32_t id)
 bool CpLoader_g3d::readVertices(uint32_t id)
 {
     int32_t n = 0;
-    if (!readCount(id, n, 12))
+    if (!m_file.readCount(id, n, 12))
         return false;
     ciLogLine(m_pLog, " |  reading vertices...");
     CiObject* object = haveObject(id) ? m_pObject : nullptr;
@@ -76,8 +76,8 @@ bool CpLoader_g3d::readVertices(uint32_t id)
         ciLogLine(m_pLog, "%s chunk %x: cannot make %i vertices", m_tag, id, n);
     for (int i = 0; i < n; ++i) {
         float f[3];
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 3))
+            return false;
         noteCoordinate(f[0]);
         noteCoordinate(f[1]);
         noteCoordinate(f[2]);
@@ -91,7 +91,7 @@ bool CpLoader_g3d::readVertices(uint32_t id)
 bool CpLoader_g3d::readFaces(uint32_t id)
 {
     int32_t n = 0;
-    if (!readCount(id, n, 16))
+    if (!m_file.readCount(id, n, 16))
         return false;
     ciLogLine(m_pLog, " |  reading faces...");
     CiObject* object = haveObject(id) ? m_pObject : nullptr;
@@ -99,9 +99,10 @@ bool CpLoader_g3d::readFaces(uint32_t id)
         ciLogLine(m_pLog, "%s chunk %x: cannot make %i faces", m_tag, id, n);
     int outside = 0;
     for (int i = 0; i < n; ++i) {
-        int32_t skipped, v[3];
-        if (!m_file.readInt(skipped) || !m_file.readInt(v[0]) || !m_file.readInt(v[1]) || !m_file.readInt(v[2]))
-            return truncated(id);
+        int32_t w[4];  // a word the reader has no use for, then the three corners
+        if (!m_file.readInts(id, w, 4))
+            return false;
+        const int32_t* v = w + 1;
         if (!object)
             continue;
         object->setFace(i, v[0], v[1], v[2]);
@@ -121,7 +122,7 @@ bool CpLoader_g3d::readFaces(uint32_t id)
 bool CpLoader_g3d::readTexCoords(uint32_t id)
 {
     int32_t n = 0;
-    if (!readCount(id, n, 8))
+    if (!m_file.readCount(id, n, 8))
         return false;
     ciLogLine(m_pLog, " |  reading textureVertices...");
     ciLogLine(m_pLog, "num:%i", n);
@@ -130,8 +131,8 @@ bool CpLoader_g3d::readTexCoords(uint32_t id)
         ciLogLine(m_pLog, "%s chunk %x: cannot make %i texture coordinates", m_tag, id, n);
     for (int i = 0; i < n; ++i) {
         float f[2];
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 2))
+            return false;
         if (object)
             object->setTexCoord(i, f[0], f[1]);
     }
@@ -149,13 +150,13 @@ bool CpLoader_g3d::readTextureFaces(uint32_t id)
     }
     const int faces = m_pObject->m_faceCount;
     if (!m_file.countFits(faces, 12))
-        return truncated(id);
+        return m_file.truncated(id);
     ciLogLine(m_pLog, " |  reading textureFaces...");
     int outside = 0;
     for (int i = 0; i < faces; ++i) {
         int32_t t[3];
-        if (!m_file.readInt(t[0]) || !m_file.readInt(t[1]) || !m_file.readInt(t[2]))
-            return truncated(id);
+        if (!m_file.readInts(id, t, 3))
+            return false;
         m_pObject->setFaceTexCoords(i, t[0], t[1], t[2]);
         for (int j = 0; j < 3; ++j)
             if (t[j] < 0 || t[j] >= m_pObject->m_texCoordCount) {
@@ -195,8 +196,8 @@ bool CpLoader_g3d::readObjectChunk(uint32_t id)
             m_pObject->setPosition(f[0], f[1], f[2]);
         return true;
     case 0x3106:
-        if (!m_file.readInt(n))
-            return truncated(id);
+        if (!m_file.readInts(id, &n, 1))
+            return false;
         ciLogLine(m_pLog, " |  setting material: %i", n);
         if (haveObject(id)) {
             m_pObject->m_materialId = n;
@@ -208,7 +209,7 @@ bool CpLoader_g3d::readObjectChunk(uint32_t id)
     case 0x3107: {
         ciLogLine(m_pLog, " | objectname...");
         char name[256];
-        if (!readName(id, name))
+        if (!m_file.readName(id, name))
             return false;
         if (haveObject(id)) {
             m_pObject->setName(name);
@@ -267,8 +268,8 @@ bool CpLoader_g3d::readCameraChunk(uint32_t id)
         return true;
     }
     case 0x3203:
-        if (!m_file.skip(4))
-            return truncated(id);
+        if (!m_file.skipBytes(id, 4))
+            return false;
         ciLogLine(m_pLog, "fov ignored...");
         return true;
     default:
@@ -279,7 +280,7 @@ bool CpLoader_g3d::readCameraChunk(uint32_t id)
 bool CpLoader_g3d::readSamples(uint32_t id)
 {
     int32_t n = 0;
-    if (!readCount(id, n, 16))
+    if (!m_file.readCount(id, n, 16))
         return false;
     CiCameraTrack* track = m_pTrack;
     CiCameraKey* keys = nullptr;
@@ -295,9 +296,9 @@ bool CpLoader_g3d::readSamples(uint32_t id)
     for (int i = 0; i < n; ++i) {
         int32_t frame;
         float f[3];
-        if (!m_file.readInt(frame) || !m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2])) {
+        if (!m_file.readInts(id, &frame, 1) || !m_file.readFloats(id, f, 3)) {
             delete[] keys;
-            return truncated(id);
+            return false;
         }
         noteCoordinate(f[0]);
         noteCoordinate(f[1]);
@@ -333,26 +334,26 @@ bool CpLoader_g3d::readMaterialChunk(uint32_t id)
     case 0x3301: {
         ciLogLine(m_pLog, " | material name...");
         char name[256];
-        if (!readName(id, name))
+        if (!m_file.readName(id, name))
             return false;
         scene->setMaterialName(name);
         ciLogLine(m_pLog, "%s", name);
         return true;
     }
     case 0x3302:
-        if (!m_file.skip(12))
-            return truncated(id);
+        if (!m_file.skipBytes(id, 12))
+            return false;
         ciLogLine(m_pLog, " | reading ambient color ... ignored");
         return true;
     case 0x3303:
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]) || !m_file.readFloat(f[2]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 3))
+            return false;
         scene->setMaterialColour(f[0], f[1], f[2]);
         ciLogLine(m_pLog, " | diffuse color");
         return true;
     case 0x3304:
-        if (!m_file.readFloat(f[0]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 1))
+            return false;
         scene->setMaterialTransparency(1.0f - f[0]);
         ciLogLine(m_pLog, " | opacity");
         return true;
@@ -370,21 +371,21 @@ bool CpLoader_g3d::readMaterialChunk(uint32_t id)
         ciLogLine(m_pLog, "[_] CHUNK reflectionmap!");
         return true;
     case 0x330D:
-        if (!m_file.skip(12))
-            return truncated(id);
+        if (!m_file.skipBytes(id, 12))
+            return false;
         ciLogLine(m_pLog, " | speculatiry... ignored");
         return true;
     case 0x330E:
         ciLogLine(m_pLog, " ! faceted ignored");
         return true;
     case 0x330F:
-        if (!m_file.skip(4))
-            return truncated(id);
+        if (!m_file.skipBytes(id, 4))
+            return false;
         ciLogLine(m_pLog, " ! shiny... ignored");
         return true;
     case 0x3310:
-        if (!m_file.skip(4))
-            return truncated(id);
+        if (!m_file.skipBytes(id, 4))
+            return false;
         ciLogLine(m_pLog, " ! glossy... ignored");
         return true;
     default:
@@ -396,7 +397,7 @@ bool CpLoader_g3d::readMapFileName(uint32_t id)
 {
     CiScene* scene = m_pScene;
     char name[256];
-    if (!readName(id, name))
+    if (!m_file.readName(id, name))
         return false;
     ciLogLine(m_pLog, " | reading mapfilename...");
     if (m_diffuseActive) {
@@ -422,7 +423,7 @@ bool CpLoader_g3d::readMapChunk(uint32_t id)
     switch (id) {
     case 0x3400: {
         char name[256];
-        if (!readName(id, name))
+        if (!m_file.readName(id, name))
             return false;
         ciLogLine(m_pLog, " | readingmapname...");
         return true;
@@ -433,8 +434,8 @@ bool CpLoader_g3d::readMapChunk(uint32_t id)
         if (!mapActive)
             return true;
         float f[2];
-        if (!m_file.readFloat(f[0]) || !m_file.readFloat(f[1]))
-            return truncated(id);
+        if (!m_file.readFloats(id, f, 2))
+            return false;
         if (m_diffuseActive)
             m_pScene->setMaterialTiling(f[1], f[0]);
         ciLogLine(m_pLog, "map uvtiling ignored....");
@@ -443,8 +444,8 @@ bool CpLoader_g3d::readMapChunk(uint32_t id)
     case 0x3403:
         if (!mapActive)
             return true;
-        if (!m_file.skip(8))
-            return truncated(id);
+        if (!m_file.skipBytes(id, 8))
+            return false;
         return true;
     default:
         return unknownChunk(id);
@@ -459,16 +460,16 @@ bool CpLoader_g3d::readLightChunk(uint32_t id)
         return true;
     case 0x3701:
     case 0x3708:
-        return m_file.skip(4) ? true : truncated(id);
+        return m_file.skipBytes(id, 4);
     case 0x3702:
-        if (!m_file.skip(40))
-            return truncated(id);
+        if (!m_file.skipBytes(id, 40))
+            return false;
         ciLogLine(m_pLog, " | light eye chunk");
         return true;
     case 0x3703:
-        return m_file.skip(40) ? true : truncated(id);
+        return m_file.skipBytes(id, 40);
     case 0x3707:
-        return m_file.skip(12) ? true : truncated(id);
+        return m_file.skipBytes(id, 12);
     default:
         return unknownChunk(id);
     }

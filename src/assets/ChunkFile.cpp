@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "assets/CiChunkFile.h"
+#include "assets/ChunkFile.h"
 
 #include "services/CiLog.h"
 
@@ -8,13 +8,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-CiChunkFile::CiChunkFile() : m_file(nullptr), m_size(0), m_pos(0) {}
+ChunkFile::ChunkFile()
+    : m_file(nullptr), m_size(0), m_pos(0), m_pLog(nullptr), m_pTag(""), m_pPath(""), m_idDigits(1)
+{
+}
 
-CiChunkFile::~CiChunkFile() { close(); }
+ChunkFile::~ChunkFile() { close(); }
 
-bool CiChunkFile::open(const char* path)
+void ChunkFile::report(CiLog* log, const char* tag, int idDigits)
+{
+    m_pLog = log;
+    m_pTag = tag;
+    m_idDigits = idDigits;
+}
+
+bool ChunkFile::open(const char* path)
 {
     close();
+    m_pPath = path;
     m_file = std::fopen(path, "rb");
     if (!m_file)
         return false;
@@ -29,7 +40,7 @@ bool CiChunkFile::open(const char* path)
     return true;
 }
 
-void CiChunkFile::close()
+void ChunkFile::close()
 {
     if (m_file)
         std::fclose(m_file);
@@ -37,7 +48,7 @@ void CiChunkFile::close()
     m_size = m_pos = 0;
 }
 
-bool CiChunkFile::readBytes(void* out, long count)
+bool ChunkFile::readBytes(void* out, long count)
 {
     if (!m_file || count < 0)
         return false;
@@ -54,7 +65,7 @@ bool CiChunkFile::readBytes(void* out, long count)
     return true;
 }
 
-bool CiChunkFile::readInt(int32_t& value)
+bool ChunkFile::readInt(int32_t& value)
 {
     unsigned char b[4];
     if (!readBytes(b, 4))
@@ -64,7 +75,7 @@ bool CiChunkFile::readInt(int32_t& value)
     return true;
 }
 
-bool CiChunkFile::readFloat(float& value)
+bool ChunkFile::readFloat(float& value)
 {
     int32_t bits;
     if (!readInt(bits))
@@ -73,7 +84,7 @@ bool CiChunkFile::readFloat(float& value)
     return true;
 }
 
-bool CiChunkFile::skip(long count)
+bool ChunkFile::skip(long count)
 {
     if (!m_file || count < 0)
         return false;
@@ -88,7 +99,7 @@ bool CiChunkFile::skip(long count)
     return true;
 }
 
-bool CiChunkFile::readString(char out[256], bool& cut)
+bool ChunkFile::readString(char out[256], bool& cut)
 {
     cut = false;
     int length = 0;
@@ -109,11 +120,60 @@ bool CiChunkFile::readString(char out[256], bool& cut)
     return true;
 }
 
-bool CiChunkFile::countFits(int32_t n, long itemBytes) const
+bool ChunkFile::countFits(int32_t n, long itemBytes) const
 {
     if (n < 0)
         return false;
     return static_cast<long long>(n) * itemBytes <= static_cast<long long>(remaining());
+}
+
+bool ChunkFile::truncated(uint32_t id)
+{
+    ciLogLine(m_pLog, "%s '%s' ends inside chunk %.*x; reading stops", m_pTag, m_pPath, m_idDigits, id);
+    return false;
+}
+
+bool ChunkFile::readInts(uint32_t id, int32_t* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!readInt(out[i]))
+            return truncated(id);
+    return true;
+}
+
+bool ChunkFile::readFloats(uint32_t id, float* out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!readFloat(out[i]))
+            return truncated(id);
+    return true;
+}
+
+bool ChunkFile::skipBytes(uint32_t id, long count)
+{
+    return skip(count) ? true : truncated(id);
+}
+
+bool ChunkFile::readCount(uint32_t id, int32_t& n, long itemBytes)
+{
+    if (!readInt(n))
+        return truncated(id);
+    if (!countFits(n, itemBytes)) {
+        ciLogLine(m_pLog, "%s chunk %.*x: count %i does not fit the %ld bytes left of '%s'; reading stops", m_pTag,
+                  m_idDigits, id, n, remaining(), m_pPath);
+        return false;
+    }
+    return true;
+}
+
+bool ChunkFile::readName(uint32_t id, char out[256])
+{
+    bool cut = false;
+    if (!readString(out, cut))
+        return truncated(id);
+    if (cut)
+        ciLogLine(m_pLog, "%s chunk %.*x: name longer than 255 characters, cut to '%s'", m_pTag, m_idDigits, id, out);
+    return true;
 }
 
 namespace {
