@@ -14,6 +14,7 @@
 #include "assets/CiDataPath.h"
 #include "platform/PlatEvents.h"
 #include "services/CiSound.h"
+#include "services/ShowLength.h"
 #include "show/Demo.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"

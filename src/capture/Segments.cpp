@@ -1,13 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "capture/Segments.h"
 
-#include "show/DemoTimeline.h"
-#include "show/ShowReplay.h"
-
-int64_t showLastFrame(int fps)
-{
-    return firstFrameAt(static_cast<int64_t>(TIMELINE_QUIT_AFTER_MS) + 1, fps);
-}
+#include "services/ShowLength.h"
 
 FrameSpan captureFrames(int fps, long startAtMs, long stopAtMs)
 {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The frames a capture holds and how a split capture cuts them into
-// segments. Everything that renders, schedules or joins pieces asks here, so
-// that the show's end and the frame arithmetic exist once.
+// segments. Everything that renders, schedules or joins pieces asks here; the
+// show's end and the virtual clock come from services/ShowLength.h.
 //
 // A video keeps a keyframe every CAPTURE_GOP_SECONDS from its first frame on
 // and none elsewhere, so segments of a video start on that grid: each piece
@@ -18,10 +18,6 @@ struct FrameSpan {
     int64_t first;
     int64_t last;
 };
-
-// The last frame the show draws at `fps`: the first one at or after the
-// moment it closes itself.
-int64_t showLastFrame(int fps);
 
 // The frames of an offline run from startAtMs to stopAtMs (-1: the show's end).
 FrameSpan captureFrames(int fps, long startAtMs, long stopAtMs);

@@ -9,7 +9,6 @@
 #include "platform/PlatProcess.h"
 #include "services/CiDataDir.h"
 #include "services/CiSound.h"
-#include "show/ShowReplay.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 #include "capture/TimedemoChart.h"
 
 #include "capture/FrameStats.h"
-#include "show/ShowReplay.h"
+#include "services/ShowLength.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 
 #include "services/CiDataDir.h"
 #include "services/CiLog.h"
+#include "services/ShowLength.h"
 
 #include <cstdio>
 
@@ -12,8 +13,6 @@ bool g_soundRefusalReported = false;
 namespace {
 const int kMixRate = SOUND_MIX_RATE;
 const int kBufferFrames = 1024;
-// The show closes itself a little after 233 s of music.
-const int64_t kShowEndMs = 233000;
 
 // One line after opening: what the file holds and what of it is not sound.
 void logInfo(CiLog* log, const char* tag, const plat::Mp3Info& info)
@@ -90,12 +89,12 @@ void CiSound::init()
         ciLogLine(m_pLog, "%s succes to open '%s'", m_tag, m_path);
         logInfo(m_pLog, m_tag, m_info);
         // Known at once: the music ends before the show does.
-        if (m_info.lengthMs < kShowEndMs)
+        if (m_info.lengthMs < SHOW_END_MS)
             ciLogLine(m_pLog,
                       "%s '%s' ends at %lld.%03lld s, before the show's end at %lld s: "
                       "the show goes on silently after it",
                       m_tag, m_path, static_cast<long long>(m_info.lengthMs / 1000),
-                      static_cast<long long>(m_info.lengthMs % 1000), static_cast<long long>(kShowEndMs / 1000));
+                      static_cast<long long>(m_info.lengthMs % 1000), static_cast<long long>(SHOW_END_MS / 1000));
     } else {
         ciLogLine(m_pLog, "%s failed to open '%s'", m_tag, m_path);
         // A file that is there but holds no sound this reads is told on

@@ -11,6 +11,7 @@
 #include "services/CiLog.h"
 #include "services/CiSound.h"
 #include "services/CiTimer.h"
+#include "services/ShowLength.h"
 #include "show/Demo.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
@@ -36,8 +37,6 @@ enum PlayerKey {
 };
 const int kStepFps = 60;
 const int kLeftButton = 0;
-// The show ends a little after 233 s.
-const int kShowLengthMs = TIMELINE_QUIT_AFTER_MS + 1;
 
 int64_t nowMs()
 {
@@ -171,7 +170,7 @@ void drawOverlay(const GlWindow* window, int position)
     const float strip = static_cast<float>(PLAYER_BAR_HEIGHT);
     const float margin = static_cast<float>(PLAYER_BAR_MARGIN);
     const float fraction =
-        position <= 0 ? 0.0f : position >= kShowLengthMs ? 1.0f : static_cast<float>(position) / kShowLengthMs;
+        position <= 0 ? 0.0f : position >= SHOW_END_MS ? 1.0f : static_cast<float>(position) / SHOW_END_MS;
     beginLayer(window);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -196,7 +195,7 @@ void drawOverlay(const GlWindow* window, int position)
     endLayer();
     if (g_pFont) {
         char text[32];
-        formatPlayerTime(position, kShowLengthMs, text, sizeof(text));
+        formatPlayerTime(position, SHOW_END_MS, text, sizeof(text));
         beginLayer(window);
         g_pFont->print(8, 4, text, 0);
         endLayer();
@@ -372,8 +371,8 @@ int playerBarMs(int x, int width)
     if (fraction <= 0.0)
         return 0;
     if (fraction >= 1.0)
-        return kShowLengthMs;
-    return static_cast<int>(fraction * kShowLengthMs + 0.5);
+        return SHOW_END_MS;
+    return static_cast<int>(fraction * SHOW_END_MS + 0.5);
 }
 
 int playerStepMs(int ms, int direction)

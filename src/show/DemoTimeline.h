@@ -15,6 +15,8 @@
 // times alone.
 #pragma once
 
+#include "services/ShowLength.h"
+
 class CiScene;
 class CiFaderGL;
 
@@ -36,7 +38,7 @@ const int TIMELINE_FLAG_COUNT = 4096;
 const int TIMELINE_EVENT_COUNT = 301;
 const int TIMELINE_SCENE_COUNT = 15;
 const int TIMELINE_FADE_OUT_AFTER_MS = 229999;
-const int TIMELINE_QUIT_AFTER_MS = 232999;
+const int TIMELINE_QUIT_AFTER_MS = SHOW_END_MS - 1;
 
 // The table in ascending event index (0..301, no 298): the order of firing
 // among the windows that one frame of a steady 60 fps run reaches first.

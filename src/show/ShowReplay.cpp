@@ -8,21 +8,12 @@
 #include "show/ShowStart.h"
 #include "services/CiLog.h"
 #include "services/CiSound.h"
+#include "services/ShowLength.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include <cstdlib>
-
-int64_t virtualFrameMs(int64_t frame, int fps)
-{
-    return frame * 1000 / fps;
-}
-
-int64_t firstFrameAt(int64_t ms, int fps)
-{
-    return ms > 0 ? (ms * fps + 999) / 1000 : 0;
-}
 
 namespace {
 // The music position every read of a replayed frame returns: the virtual

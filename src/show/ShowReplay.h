@@ -15,11 +15,6 @@
 struct GlWindow;
 struct DemoSettings;
 
-// Music time of frame k on the virtual clock: floor(k * 1000 / fps).
-int64_t virtualFrameMs(int64_t frame, int fps);
-// The first frame whose music time is at or after `ms`.
-int64_t firstFrameAt(int64_t ms, int fps);
-
 // A run that never ends by itself stops past this music time.
 const int64_t REPLAY_GUARD_MS = 240000;
 

@@ -6,7 +6,7 @@
 #include "capture/FrameStats.h"
 #include "capture/OfflineRender.h"
 #include "capture/VideoEncoder.h"
-#include "show/ShowReplay.h"
+#include "services/ShowLength.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

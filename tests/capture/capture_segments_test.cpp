@@ -3,7 +3,7 @@
 // video segments on the keyframe grid, and the times that make one run
 // render exactly its segment.
 #include "capture/Segments.h"
-#include "show/ShowReplay.h"
+#include "services/ShowLength.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "scene/CiScene.h"
 #include "services/CiDataDir.h"
 #include "services/CiSound.h"
+#include "services/ShowLength.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

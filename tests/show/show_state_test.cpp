@@ -15,6 +15,7 @@
 #include "render/CiRendererGL.h"
 #include "services/CiDataDir.h"
 #include "services/CiSound.h"
+#include "services/ShowLength.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "show/DemoTimeline.h"
 #include "effects/CiFaderGL.h"
 #include "scene/CiScene.h"
+#include "services/ShowLength.h"
 
 #include <gtest/gtest.h>
 
@@ -275,11 +276,11 @@ TEST_F(TimelineRun, OverlappingWindowsInOneFrameFireInIndexOrder)
     }
 }
 
-// Frame times of an offline run: frame k shows floor(k * 1000 / fps) ms.
-std::vector<int> offlineFrames(int fps, int endMs)
+// Frame times of an offline run of the whole show.
+std::vector<int> offlineFrames(int fps)
 {
     std::vector<int> frames;
-    for (long long k = 0; k * 1000 / fps <= endMs; ++k) frames.push_back(static_cast<int>(k * 1000 / fps));
+    for (int64_t k = 0; k <= showLastFrame(fps); ++k) frames.push_back(static_cast<int>(virtualFrameMs(k, fps)));
     return frames;
 }
 
@@ -295,7 +296,7 @@ std::vector<int> irregularFrames()
     frames.push_back(20000);
     for (int t = 20007; t < 40000; t += 7) frames.push_back(t);
     for (int t = 43300; t < 100000; t += 45) frames.push_back(t);
-    for (int t = 128000; t <= 233000; t += 33) frames.push_back(t);
+    for (int t = 128000; t <= SHOW_END_MS; t += 33) frames.push_back(t);
     return frames;
 }
 
@@ -341,12 +342,12 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
         int missedInsideOnly;  // events a timeline without catch-up would lose
     };
     const Run runs[] = {
-        {"1 fps", offlineFrames(1, 233000), false, {}, 269},
-        {"5 fps", offlineFrames(5, 233000), false, {}, 153},
+        {"1 fps", offlineFrames(1), false, {}, 269},
+        {"5 fps", offlineFrames(5), false, {}, 153},
         // Cut 174's window holds 125816..125899, no multiple of 100 ms.
-        {"10 fps", offlineFrames(10, 233000), true, {{174, 125900}}, 1},
-        {"30 fps", offlineFrames(30, 233000), true, {}, 0},
-        {"60 fps", offlineFrames(60, 233000), true, {}, 0},
+        {"10 fps", offlineFrames(10), true, {{174, 125900}}, 1},
+        {"30 fps", offlineFrames(30), true, {}, 0},
+        {"60 fps", offlineFrames(60), true, {}, 0},
         {"irregular with stalls", irregularFrames(), false, {}, 47},
     };
     // A live clock off the 60 fps grid: most of its frames meet two
@@ -354,12 +355,12 @@ TEST_F(TimelineRun, ReplayedShowsFireEveryEventOnceInTheRuleOrder)
     std::vector<Run> shifted;
     for (int shift = 1; shift <= 16; ++shift) {
         std::vector<int> frames;
-        for (int t : offlineFrames(60, 233000)) frames.push_back(t + shift);
+        for (int t : offlineFrames(60)) frames.push_back(t + shift);
         shifted.push_back({"60 fps shifted", frames, true, {}, 0});
     }
 
     // The frame in which a steady 60 fps run fires each event.
-    const std::vector<int> steady = offlineFrames(60, 233000);
+    const std::vector<int> steady = offlineFrames(60);
     std::vector<int> steadyFrame(TIMELINE_FLAG_COUNT, -1);
     for (const CiTimelineEvent& e : g_timelineEvents)
         steadyFrame[static_cast<size_t>(e.m_index)] = firingFrameWithCatchUp(steady, e);
@@ -475,7 +476,7 @@ TEST_F(TimelineRun, SlowerRunsStandWhereASteady60FpsRunStands)
     // wrong side of a switch shows in the camera and not only in the cycle.
     for (int s = 0; s < TIMELINE_SCENE_COUNT; ++s) scenes[s]->setCameraCount(2 + s % 4);
 
-    const std::vector<int> steady = offlineFrames(60, 233000);
+    const std::vector<int> steady = offlineFrames(60);
     const std::vector<ShowState> reference = playShow(steady, scenes, &fader);
 
     // 60 fps with stalls over a switch that the cuts just before and after it
@@ -491,12 +492,12 @@ TEST_F(TimelineRun, SlowerRunsStandWhereASteady60FpsRunStands)
     };
     const Run runs[] = {
         // The lowest rate a replay or a seek uses.
-        {"10 fps", offlineFrames(10, 233000)},
+        {"10 fps", offlineFrames(10)},
         // Switch 295 and cut 234 open 8 ms apart in one 60 fps frame (at
         // 208683, cut first) and are caught up together at 208800.
-        {"5 fps", offlineFrames(5, 233000)},
+        {"5 fps", offlineFrames(5)},
         // A caught-up switch between caught-up cuts (switch 2 at 27000).
-        {"1 fps", offlineFrames(1, 233000)},
+        {"1 fps", offlineFrames(1)},
         {"60 fps with two stalls", stalling},
     };
     for (const Run& run : runs) {
