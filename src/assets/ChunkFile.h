@@ -33,7 +33,6 @@ public:
     // path is named in the log lines and must outlive the reading.
     bool open(const char* path);
     void close();
-    bool isOpen() const { return m_file != nullptr; }
 
     // False when fewer bytes are left than asked for (the position then stays
     // at the end of the file). Not logged: for headers read before any chunk.
