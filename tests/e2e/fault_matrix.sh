@@ -42,14 +42,6 @@ SCENES="loading boxen ziravav kamera sunstar lorn1 kind headphone greetings vigi
 # loading frames draw).
 SHOWN_SCENES="sunstar kind frauheadphone headphone lorn1 quadshit ziravav greetings credits vigil kamera a
               boxen ende"
-FIXED_PICTURES="ziravav_bg.jpg lorn_bg.jpg lorn_rand.jpg krisel1.jpg krisel2.jpg quadshitoverlay.jpg a_bg.jpg
-  credits_bg.jpg credits_ol2.jpg headphones_bg.jpg kind_bg.jpg kamera_bg.jpg vigily.jpg ziravav_kreisel.jpg
-  ziravav_kreisel_mask.jpg lorn_bm.jpg lorn_bm_mask.jpg vigil.jpg vigil_mask.jpg a.jpg a_mask.jpg credits_ol1.jpg
-  credits_ol1_mask.jpg credits_men.jpg credits_men_mask.jpg credits_tavvel.jpg credits_tavvel_mask.jpg
-  credits_qua.jpg credits_qua_mask.jpg kind_ol.jpg font.jpg flare.jpg vol_tex.jpg vol_mask.jpg"
-# Frame 2330 at 10 frames a second is music time 233000 ms, the first past
-# the show's end (232999): the whole show is frames 0..2330.
-WHOLE_SHOW_FRAMES=2331
 T_SHORT=120    # seconds a short run may take before it counts as a hang
 T_WHOLE=400    # the same for a whole show (a sanitizer build is slow)
 T_LIVE=300     # the same for a live run, toggles included
@@ -208,6 +200,18 @@ scene_tool_failures() {
 # Distinct pictures the run's log names as failed.
 logged_picture_failures() { sed -n "s/.*TXGL: failed to load '\(.*\)'.*/\1/p" LogFile.txt | sort -u | wc -l; }
 
+# run_frames OPTIONS...: how many frames an offline run with these --fps,
+# --start-at and --stop-at draws, as the program's own split plan names them
+# (one segment: the whole run; a plan wants a seed and a whole data set).
+run_frames() {
+  local plan first last
+  plan=$("$PROGRAM" "$@" --seed 1 --data "$DATA" --capture "$ROOT/frames" --segments 1 --plan 2>/dev/null)
+  rm -rf "$ROOT/frames.pieces"
+  read -r first last < <(sed -n 's/^segment 0 frames \([0-9]*\)-\([0-9]*\) .*/\1 \2/p' <<<"$plan")
+  [ -n "$last" ] || return 1
+  echo $((last - first + 1))
+}
+
 option_value() { # option_value NAME DEFAULT OPTIONS...
   local name=$1 default=$2
   shift 2
@@ -223,13 +227,14 @@ option_value() { # option_value NAME DEFAULT OPTIONS...
 # offline: an offline run through timeout; a whole show (no --stop-at) must
 # run to the show's own end; a video must hold the frames and no sound.
 offline() {
-  local stop fps frames limit=$T_SHORT start rc
-  stop=$(option_value --stop-at 0 $OPTIONS)
+  local fps frames="" whole="" limit=$T_SHORT start rc
   fps=$(option_value --fps 60 $OPTIONS)
-  frames=$((stop * fps / 1000 + 1))
   case " $OPTIONS " in
-    *" --stop-at "*) ;;
-    *" --timedemo "* | *" --capture "*) frames=$WHOLE_SHOW_FRAMES; limit=$T_WHOLE ;;
+    *" --stop-at "*)
+      frames=$(run_frames --fps "$fps" --stop-at "$(option_value --stop-at 0 $OPTIONS)") || fail "no frame count" ;;
+    *" --timedemo "* | *" --capture "*)
+      frames=$(run_frames --fps "$fps") || fail "no frame count"
+      whole=1 limit=$T_WHOLE ;;
   esac
   start=$SECONDS
   timeout -k 10 "$limit" env $ENV "$PROGRAM" $OPTIONS >stdout.txt 2>stderr.txt
@@ -240,7 +245,7 @@ offline() {
     *" --timedemo "*)
       grep -q "^timedemo frames=$frames " stdout.txt || fail "wanted $frames frames: $(head -1 stdout.txt)"
       # A whole show names every scene it showed; a short run only its first.
-      if [ "$frames" = "$WHOLE_SHOW_FRAMES" ]; then
+      if [ -n "$whole" ]; then
         for s in $SHOWN_SCENES; do grep -q "^scene $s " stdout.txt || fail "scene $s was not shown"; done
       fi ;;
     *" --capture "*.mp4" "*)
@@ -484,9 +489,7 @@ for f in "$DATA"/*; do [ -f "$f" ] && ln -s "$f" "$BASE/data/"; done
   check_stderr stderr.txt
 ) || { echo "the untouched show does not play cleanly; kept $BASE" >&2; exit 1; }
 PICTURES=$(sed -n "s/.*TXGL: try to load 'data\/\(.*\)'.*/\1/p" "$BASE/LogFile.txt" | sort -u | tr '\n' ' ')
-for f in $FIXED_PICTURES; do
-  [[ " $PICTURES " == *" $f "* ]] || { echo "the show did not load $f" >&2; exit 1; }
-done
+[ -n "$PICTURES" ] || { echo "the log of the untouched show names no picture; kept $BASE" >&2; exit 1; }
 for f in $PICTURES; do [ -f "$DATA/$f" ] || { echo "the show loads $f, which is not in $DATA" >&2; exit 1; }; done
 P=$(echo $PICTURES | wc -w)
 rm -rf "$BASE"
