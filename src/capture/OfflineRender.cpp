@@ -3,8 +3,8 @@
 // OfflineRender.h.
 #include "capture/OfflineRender.h"
 
-#include "capture/CiFrameRing.h"
 #include "capture/FrameReadback.h"
+#include "capture/FrameRing.h"
 #include "capture/FrameSinks.h"
 #include "capture/FrameStats.h"
 #include "capture/Segments.h"
@@ -50,7 +50,7 @@ struct OfflineRun {
     plat::ChildProcess encoder;
     int soundFd = -1;  // the show's sound for ffmpeg, a file without a name
     void (*oldPipeHandler)(int) = SIG_DFL;
-    CiFrameRing ring;
+    FrameRing ring;
     FrameWriter writer;
     std::thread writerThread;
     FrameReadback readback;

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
-// The frame ring between renderer and writer. See CiFrameRing.h.
-#include "capture/CiFrameRing.h"
+// The frame ring between renderer and writer. See FrameRing.h.
+#include "capture/FrameRing.h"
 
 #include <cstdlib>
 
-CiFrameRing::CiFrameRing()
+FrameRing::FrameRing()
     : m_frameBytes(0), m_count(0), m_fillIndex(0), m_takeIndex(0), m_queued(0), m_closed(false)
 {
 }
 
-CiFrameRing::~CiFrameRing()
+FrameRing::~FrameRing()
 {
     for (unsigned char* buffer : m_buffers)
         std::free(buffer);
 }
 
-bool CiFrameRing::create(size_t frameBytes, int count, bool ownBuffers)
+bool FrameRing::create(size_t frameBytes, int count, bool ownBuffers)
 {
     if (count < 1 || frameBytes == 0)
         return false;
@@ -34,14 +34,14 @@ bool CiFrameRing::create(size_t frameBytes, int count, bool ownBuffers)
     return true;
 }
 
-unsigned char* CiFrameRing::acquire()
+unsigned char* FrameRing::acquire()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_queued < m_count; });
     return m_buffers[static_cast<size_t>(m_fillIndex)];
 }
 
-void CiFrameRing::submit(int64_t frame, unsigned char* data)
+void FrameRing::submit(int64_t frame, unsigned char* data)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -53,7 +53,7 @@ void CiFrameRing::submit(int64_t frame, unsigned char* data)
     m_changed.notify_all();
 }
 
-void CiFrameRing::close()
+void FrameRing::close()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -62,7 +62,7 @@ void CiFrameRing::close()
     m_changed.notify_all();
 }
 
-bool CiFrameRing::take(int64_t* frame, unsigned char** data)
+bool FrameRing::take(int64_t* frame, unsigned char** data)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_changed.wait(lock, [this] { return m_queued > 0 || m_closed; });
@@ -73,7 +73,7 @@ bool CiFrameRing::take(int64_t* frame, unsigned char** data)
     return true;
 }
 
-void CiFrameRing::release()
+void FrameRing::release()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -14,10 +14,10 @@
 #include <mutex>
 #include <vector>
 
-class CiFrameRing {
+class FrameRing {
 public:
-    CiFrameRing();
-    ~CiFrameRing();
+    FrameRing();
+    ~FrameRing();
 
     // `count` slots for frames of `frameBytes`, each with a buffer of its own
     // when `ownBuffers`; false when they cannot be had.
