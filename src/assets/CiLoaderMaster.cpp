@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "assets/CiLoaderMaster.h"
 
-#include "assets/CiArchive.h"
+#include "assets/Archive.h"
 #include "assets/CiChunkFile.h"
 #include "assets/CiDataPath.h"
 #include "assets/CiLoader_t3d.h"
@@ -78,7 +78,7 @@ bool CiLoaderMaster::loadScene(CiScene* scene, const char* name, int format, boo
         ciLogLine(m_pLog, "%s try to extract '%s' from '%s'", m_tag, fileName, archivePath);
         unsigned char* data = nullptr;
         unsigned int count = 0;
-        if (extractArchiveEntry(&data, &count, fileName, archivePath, ciArchivePassphrase(), m_pLog)) {
+        if (extractArchiveEntry(&data, &count, fileName, archivePath, archivePassphrase(), m_pLog)) {
             ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, fileName);
             m_loaded = writeFile(path, data, count);
             std::free(data);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "assets/CiLoader_t3d.h"
 
-#include "assets/CiArchive.h"
+#include "assets/Archive.h"
 #include "assets/CiDataPath.h"
 #include "assets/CiChunkFile.h"
 #include "scene/CiScene.h"
@@ -554,7 +554,7 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     // could be read or not: a plain file that was already there belongs to
     // whoever put it there. A failed write leaves nothing of its own behind.
     bool unpacked = false;
-    if (extractArchiveEntry(&data, &count, entryName, archivePath, ciArchivePassphrase(), m_pLog)) {
+    if (extractArchiveEntry(&data, &count, entryName, archivePath, archivePassphrase(), m_pLog)) {
         ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, entryName);
         unpacked = writeFile(path, data, count);
         std::free(data);

@@ -3,7 +3,7 @@
 // output and run time, reading lsar's JSON listing (nlohmann/json) without
 // trusting a single value in it, and checking the unpacked bytes against it
 // (zlib's CRC-32; OpenSSL's PBKDF2 and HMAC for RAR5's keyed checksums).
-#include "assets/CiArchive.h"
+#include "assets/Archive.h"
 
 #include "platform/PlatProcess.h"
 #include "services/CiLog.h"
@@ -159,7 +159,7 @@ bool byteString(const Json* value, unsigned char* out, size_t count)
 }
 
 // Null when the entry was found and is usable, else the reason.
-const char* readEntry(const char* text, unsigned long size, const char* entryName, CiArchiveEntryInfo& entry)
+const char* readEntry(const char* text, unsigned long size, const char* entryName, ArchiveEntryInfo& entry)
 {
     CiNestingGate gate;
     if (!Json::sax_parse(text, text + size, &gate))
@@ -220,7 +220,7 @@ const char* readEntry(const char* text, unsigned long size, const char* entryNam
 // bytes must be converted the same way before the two can be compared. The
 // key is the PBKDF2-HMAC-SHA256 chain of pass phrase and salt, taken 16 rounds
 // after the data key. False when the library cannot compute it.
-bool rar5KeyedCrc(uint32_t crc, const char* passphrase, const CiArchiveEntryInfo& entry, uint32_t& keyedCrc)
+bool rar5KeyedCrc(uint32_t crc, const char* passphrase, const ArchiveEntryInfo& entry, uint32_t& keyedCrc)
 {
     const size_t passLength = std::strlen(passphrase);
     if (entry.m_strength < 0 || entry.m_strength > static_cast<int>(kMaxStrength) || passLength > INT_MAX)
@@ -268,24 +268,24 @@ void toolMissingOnce()
 
 } // namespace
 
-unsigned int ciCrc32(const unsigned char* data, unsigned long size)
+unsigned int crc32Of(const unsigned char* data, unsigned long size)
 {
     return static_cast<unsigned int>(crc32_z(0, data, size));
 }
 
 int readArchiveListing(const char* text, unsigned long size, const char* entryName,
-                       CiArchiveEntryInfo* pEntry, const char** ppWhy)
+                       ArchiveEntryInfo* pEntry, const char** ppWhy)
 {
-    CiArchiveEntryInfo entry{};
+    ArchiveEntryInfo entry{};
     const char* why = (text && entryName && pEntry) ? readEntry(text, size, entryName, entry) : kUnreadable;
     if (pEntry)
-        *pEntry = why ? CiArchiveEntryInfo{} : entry;
+        *pEntry = why ? ArchiveEntryInfo{} : entry;
     if (ppWhy)
         *ppWhy = why;
     return why ? 0 : 1;
 }
 
-const char* ciArchivePassphrase()
+const char* archivePassphrase()
 {
     const char* value = std::getenv("OSTRAVELLE_ARCHIVE_PASSPHRASE");
     return value ? value : "qeltrvix";
@@ -315,7 +315,7 @@ int extractArchiveEntry(unsigned char** ppData, unsigned int* pSize, const char*
         toolMissingOnce();
         return 0;
     }
-    CiArchiveEntryInfo entry;
+    ArchiveEntryInfo entry;
     const char* listingWhy = nullptr;
     if (!readArchiveListing(listing.data(), listing.size(), entryName, &entry, &listingWhy)) {
         fail(pLog, entryName, archivePath, listingWhy);
@@ -332,7 +332,7 @@ int extractArchiveEntry(unsigned char** ppData, unsigned int* pSize, const char*
         fail(pLog, entryName, archivePath, "wrong size (wrong pass phrase?)");
         return 0;
     }
-    uint32_t actualCrc = ciCrc32(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    uint32_t actualCrc = crc32Of(reinterpret_cast<const unsigned char*>(data.data()), data.size());
     if (entry.m_crcKeyed && !rar5KeyedCrc(actualCrc, passphrase, entry, actualCrc)) {
         fail(pLog, entryName, archivePath, "cannot compute the checksum key");
         return 0;

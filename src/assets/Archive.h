@@ -11,7 +11,7 @@
 class CiLog;
 
 // What the extraction takes from the listing for one entry.
-struct CiArchiveEntryInfo {
+struct ArchiveEntryInfo {
     unsigned int m_index;       // unar's index of the entry
     unsigned int m_size;        // byte count of the unpacked entry
     unsigned int m_crc;         // CRC-32 of the unpacked bytes, keyed when m_crcKeyed is set
@@ -23,7 +23,7 @@ struct CiArchiveEntryInfo {
 
 // The archive pass phrase: OSTRAVELLE_ARCHIVE_PASSPHRASE when set, otherwise
 // the presentation's own.
-const char* ciArchivePassphrase();
+const char* archivePassphrase();
 
 // Nonzero when the entry was unpacked: *ppData then holds a malloc'ed buffer of
 // exactly *pSize bytes, which the caller frees. On failure *ppData is null and
@@ -52,7 +52,7 @@ int extractArchiveEntry(unsigned char** ppData, unsigned int* pSize, const char*
 // Memory use stays within a fixed multiple of size (about 40 times for a
 // listing made of nothing but empty arrays or objects).
 int readArchiveListing(const char* text, unsigned long size, const char* entryName,
-                       CiArchiveEntryInfo* pEntry, const char** ppWhy);
+                       ArchiveEntryInfo* pEntry, const char** ppWhy);
 
 // CRC-32 (the zip / RAR polynomial) of a block.
-unsigned int ciCrc32(const unsigned char* data, unsigned long size);
+unsigned int crc32Of(const unsigned char* data, unsigned long size);
