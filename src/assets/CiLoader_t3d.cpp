@@ -2,7 +2,7 @@
 #include "assets/CiLoader_t3d.h"
 
 #include "assets/Archive.h"
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 #include "assets/CiChunkFile.h"
 #include "scene/CiScene.h"
 #include "services/CiLog.h"
@@ -536,14 +536,14 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     char entryName[256];
     char archivePath[256];
     char path[256];
-    if (!ciFormatPath(entryName, sizeof(entryName), "%s.t3d", name) ||
-        !ciFormatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name) ||
-        !ciFormatPath(path, sizeof(path), "%s%s.t3d", m_dataDir, name)) {
+    if (!formatPath(entryName, sizeof(entryName), "%s.t3d", name) ||
+        !formatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name) ||
+        !formatPath(path, sizeof(path), "%s%s.t3d", m_dataDir, name)) {
         ciLogLine(m_pLog, "%s scene name '%s' is too long for a path", m_tag, name);
         return false;
     }
     if (m_pLog)
-        ciFormatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
+        formatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
     m_path = path;
     scene->setName(path);
 

@@ -11,7 +11,7 @@
 #include "capture/ShowSound.h"
 #include "capture/TimedemoChart.h"
 #include "capture/VideoEncoder.h"
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 #include "platform/PlatEvents.h"
 #include "services/CiSound.h"
 #include "show/Demo.h"

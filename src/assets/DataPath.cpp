@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -70,7 +70,7 @@ std::string showFileExamples(const char* const* names, int count)
 
 } // namespace
 
-bool ciHoldsShow(const char* dir, const char* const* names, int count)
+bool holdsShow(const char* dir, const char* const* names, int count)
 {
     const std::string folder = withSlash(dir);
     for (int i = 0; i < count; ++i) {
@@ -81,7 +81,7 @@ bool ciHoldsShow(const char* dir, const char* const* names, int count)
     return false;
 }
 
-bool ciInstalledDataDir(const char* programPath, char* out, size_t outSize)
+bool installedDataDir(const char* programPath, char* out, size_t outSize)
 {
     std::string path(programPath ? programPath : "");
     const size_t file = path.rfind('/');
@@ -91,22 +91,22 @@ bool ciInstalledDataDir(const char* programPath, char* out, size_t outSize)
     std::string binDir = path.substr(0, file);
     const size_t bin = binDir.rfind('/');
     const std::string prefix = bin == std::string::npos ? std::string() : binDir.substr(0, bin);
-    return ciFormatPath(out, outSize, "%s/share/ostravelle/", prefix.c_str());
+    return formatPath(out, outSize, "%s/share/ostravelle/", prefix.c_str());
 }
 
-bool ciInstalledShowDir(char* out, size_t outSize)
+bool installedShowDir(char* out, size_t outSize)
 {
     char program[4096];
     const ssize_t length = ::readlink("/proc/self/exe", program, sizeof(program) - 1);
     if (length <= 0)
         return false;
     program[length] = '\0';
-    return ciInstalledDataDir(program, out, outSize);
+    return installedDataDir(program, out, outSize);
 }
 
-bool ciChooseDataDir(const char* given, const char* localDir, const char* installedDir,
-                     const char* const* showFiles, int showFileCount, char* out, size_t outSize,
-                     char* error, size_t errorSize)
+bool chooseDataDir(const char* given, const char* localDir, const char* installedDir,
+                   const char* const* showFiles, int showFileCount, char* out, size_t outSize,
+                   char* error, size_t errorSize)
 {
     if (errorSize > 0)
         error[0] = '\0';
@@ -114,7 +114,7 @@ bool ciChooseDataDir(const char* given, const char* localDir, const char* instal
     std::string chosen;
     if (given) {
         const std::string dir = withSlash(given);
-        if (!ciHoldsShow(dir.c_str(), showFiles, showFileCount)) {
+        if (!holdsShow(dir.c_str(), showFiles, showFileCount)) {
             std::snprintf(error, errorSize,
                           "no show found: '%s' holds none of the show's files (%s); "
                           "pass --data the folder that holds them",
@@ -122,9 +122,9 @@ bool ciChooseDataDir(const char* given, const char* localDir, const char* instal
             return false;
         }
         chosen = dir;
-    } else if (ciHoldsShow(localDir, showFiles, showFileCount)) {
+    } else if (holdsShow(localDir, showFiles, showFileCount)) {
         chosen = withSlash(localDir);
-    } else if (installedDir && ciHoldsShow(installedDir, showFiles, showFileCount)) {
+    } else if (installedDir && holdsShow(installedDir, showFiles, showFileCount)) {
         chosen = withSlash(installedDir);
     } else {
         std::string places = shownPlace(withSlash(localDir));
@@ -136,7 +136,7 @@ bool ciChooseDataDir(const char* given, const char* localDir, const char* instal
                       places.c_str(), examples.c_str());
         return false;
     }
-    if (chosen.size() > DATA_DIR_MAX || !ciFormatPath(out, outSize, "%s", chosen.c_str())) {
+    if (chosen.size() > DATA_DIR_MAX || !formatPath(out, outSize, "%s", chosen.c_str())) {
         std::snprintf(error, errorSize, "the show's folder '%s' is too long (at most %zu characters)",
                       chosen.c_str(), DATA_DIR_MAX);
         return false;
@@ -144,7 +144,7 @@ bool ciChooseDataDir(const char* given, const char* localDir, const char* instal
     return true;
 }
 
-bool ciDataPath(const char* dataDir, const char* name, char* out, size_t outSize)
+bool dataPath(const char* dataDir, const char* name, char* out, size_t outSize)
 {
     if (outSize == 0)
         return false;
@@ -204,7 +204,7 @@ bool ciDataPath(const char* dataDir, const char* name, char* out, size_t outSize
     return true;
 }
 
-bool ciFormatPath(char* out, size_t size, const char* format, ...)
+bool formatPath(char* out, size_t size, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
