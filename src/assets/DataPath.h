@@ -10,7 +10,7 @@
 // component, since Windows-made files name their pictures in any case.
 #pragma once
 
-#include "services/CiDataDir.h"
+#include "services/DataDir.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "services/CiDataDir.h"
+#include "services/DataDir.h"
 
 char g_dataDir[256] = "data/";
