@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiRipplePicGL.h"
+#include "effects/unused/CiRipplePicGL.h"
 
 #include "services/CiLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiHideTrackGL.h"
+#include "effects/unused/CiHideTrackGL.h"
 
 #include "services/CiLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiLensFlareGL.h"
+#include "effects/unused/CiLensFlareGL.h"
 
 #include "services/CiLog.h"
 

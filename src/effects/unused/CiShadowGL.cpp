@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiShadowGL.h"
+#include "effects/unused/CiShadowGL.h"
 
 #include "services/CiLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiTunnelGL.h"
+#include "effects/unused/CiTunnelGL.h"
 
 #include "services/CiLog.h"
 

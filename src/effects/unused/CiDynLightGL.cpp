@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiDynLightGL.h"
+#include "effects/unused/CiDynLightGL.h"
 
 #include "services/CiLog.h"
 

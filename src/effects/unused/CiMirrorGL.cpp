@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiMirrorGL.h"
+#include "effects/unused/CiMirrorGL.h"
 
 #include "services/CiLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiFlagGL.h"
+#include "effects/unused/CiFlagGL.h"
 
 #include "services/CiLog.h"
 

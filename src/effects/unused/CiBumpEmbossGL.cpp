@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiBumpEmbossGL.h"
+#include "effects/unused/CiBumpEmbossGL.h"
 
 #include "services/CiLog.h"
 

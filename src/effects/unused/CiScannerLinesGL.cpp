@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiScannerLinesGL.h"
+#include "effects/unused/CiScannerLinesGL.h"
 
 #include "services/CiLog.h"
 

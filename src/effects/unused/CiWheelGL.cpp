@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiWheelGL.h"
+#include "effects/unused/CiWheelGL.h"
 
 #include "services/CiLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiSkyDomeGL.h"
+#include "effects/unused/CiSkyDomeGL.h"
 
 #include "services/CiLog.h"
 

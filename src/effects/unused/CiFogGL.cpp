@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiFogGL.h"
+#include "effects/unused/CiFogGL.h"
 
 #include "services/CiLog.h"
 

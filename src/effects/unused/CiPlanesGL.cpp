@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiPlanesGL.h"
+#include "effects/unused/CiPlanesGL.h"
 
 #include "services/CiLog.h"
 

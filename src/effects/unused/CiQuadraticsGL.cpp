@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiQuadraticsGL.h"
+#include "effects/unused/CiQuadraticsGL.h"
 
 #include "services/CiLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiUpScrollerGL.h"
+#include "effects/unused/CiUpScrollerGL.h"
 
 #include "services/CiLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiAviGL.h"
+#include "effects/unused/CiAviGL.h"
 
 #include "services/CiLog.h"
 

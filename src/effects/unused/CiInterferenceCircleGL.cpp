@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiInterferenceCircleGL.h"
+#include "effects/unused/CiInterferenceCircleGL.h"
 
 #include "services/CiLog.h"
 

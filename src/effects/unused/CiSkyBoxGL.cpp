@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiSkyBoxGL.h"
+#include "effects/unused/CiSkyBoxGL.h"
 
 #include "services/CiLog.h"
 

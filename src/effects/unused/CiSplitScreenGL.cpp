@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiSplitScreenGL.h"
+#include "effects/unused/CiSplitScreenGL.h"
 
 #include "services/CiLog.h"
 

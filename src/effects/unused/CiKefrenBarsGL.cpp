@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiKefrenBarsGL.h"
+#include "effects/unused/CiKefrenBarsGL.h"
 
 #include "services/CiLog.h"
 

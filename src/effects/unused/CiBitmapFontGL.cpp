@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiBitmapFontGL.h"
+#include "effects/unused/CiBitmapFontGL.h"
 
 #include "services/CiLog.h"
 

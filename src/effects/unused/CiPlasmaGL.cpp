@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiPlasmaGL.h"
+#include "effects/unused/CiPlasmaGL.h"
 
 #include "services/CiLog.h"
 

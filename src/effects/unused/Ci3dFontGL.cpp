@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/Ci3dFontGL.h"
+#include "effects/unused/Ci3dFontGL.h"
 
 #include "services/CiLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiUnderwaterCausticsGL.h"
+#include "effects/unused/CiUnderwaterCausticsGL.h"
 
 #include "services/CiLog.h"
 

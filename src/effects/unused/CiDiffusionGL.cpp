@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "effects/CiDiffusionGL.h"
+#include "effects/unused/CiDiffusionGL.h"
 
 #include "services/CiLog.h"
 
