@@ -7,8 +7,8 @@
 // timed until the frame it lands on is drawn.
 // Usage: seek_bench [DATA_DIR] [WxH]   (default data/ and 1024x768)
 #include "platform/PlatWindow.h"
-#include "services/CiDataDir.h"
 #include "services/CiSound.h"
+#include "services/DataDir.h"
 #include "shell/Player.h"
 #include "show/Demo.h"
 #include "show/GlWindow.h"

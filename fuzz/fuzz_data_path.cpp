@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Fuzz target: the resolver that turns a picture name from a scene file into
-// a path in the data folder (ciDataPath). The first input byte picks the data
+// a path in the data folder (dataPath). The first input byte picks the data
 // folder (relative or absolute) and the size of the output buffer; the rest
 // is the name. A usable result must start with the data folder, have no ".."
 // (nor empty) component after it, stay inside the folder when read
@@ -9,7 +9,7 @@
 // program's own.
 #include "FuzzSupport.h"
 
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,7 @@ std::string s_absoluteDataDir;
 
 void fail(const char* why, const char* dataDir, const std::string& name, const char* out)
 {
-    std::fprintf(stderr, "ciDataPath: %s\n  data folder '%s'\n  name '%s'\n  result '%s'\n", why, dataDir, name.c_str(),
+    std::fprintf(stderr, "dataPath: %s\n  data folder '%s'\n  name '%s'\n  result '%s'\n", why, dataDir, name.c_str(),
                  out);
     std::abort();
 }
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // One guard byte past the buffer shows a write beyond outSize.
     std::vector<char> out(outSize + 1, '\x7f');
-    const bool usable = ciDataPath(dataDir, name.c_str(), out.data(), outSize);
+    const bool usable = dataPath(dataDir, name.c_str(), out.data(), outSize);
     if (out[outSize] != '\x7f')
         fail("wrote past the buffer", dataDir, name, "");
     if (std::memchr(out.data(), '\0', outSize) == nullptr)

@@ -6,7 +6,7 @@
 // sees any read past its end. An accepted entry must hold what extraction
 // relies on: a size within its bound, a strength of at most 24 when its
 // checksum is keyed; a refused one must say why and leave the entry zeroed.
-#include "assets/CiArchive.h"
+#include "assets/Archive.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size)
         std::memcpy(text, data, size);
 
-    CiArchiveEntryInfo entry;
+    ArchiveEntryInfo entry;
     std::memset(&entry, 0xA5, sizeof(entry));
     const char* why = nullptr;
     const int found = readArchiveListing(text, size, name.c_str(), &entry, &why);
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         if (!why)
             fail("refused without a reason");
-        CiArchiveEntryInfo zero;
+        ArchiveEntryInfo zero;
         std::memset(&zero, 0, sizeof(zero));
         if (std::memcmp(&entry, &zero, sizeof(entry)) != 0)
             fail("refused but left the entry filled");

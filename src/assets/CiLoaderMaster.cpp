@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "assets/CiLoaderMaster.h"
 
+#include "assets/Archive.h"
 #include "assets/ChunkFile.h"
-#include "assets/CiArchive.h"
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 #include "assets/CiLoader_t3d.h"
 #include "assets/CpLoader_g3d.h"
 #include "scene/CiScene.h"
@@ -55,9 +55,9 @@ bool CiLoaderMaster::loadScene(CiScene* scene, const char* name, int format, boo
     char fileName[256];
     bool fits = true;
     if (format == SCENE_FORMAT_G3D) {
-        fits = ciFormatPath(fileName, sizeof(fileName), "%s.g3d", name);
+        fits = formatPath(fileName, sizeof(fileName), "%s.g3d", name);
     } else if (format == SCENE_FORMAT_T3D) {
-        fits = ciFormatPath(fileName, sizeof(fileName), "%s.t3d", name);
+        fits = formatPath(fileName, sizeof(fileName), "%s.t3d", name);
     } else {
         ciLogLine(m_pLog, "%s unknown scene format %i for '%s'", m_tag, format, name);
         return true;
@@ -65,20 +65,20 @@ bool CiLoaderMaster::loadScene(CiScene* scene, const char* name, int format, boo
 
     char path[256];
     char archivePath[256];
-    fits = fits && ciFormatPath(path, sizeof(path), "%s%s", m_dataDir, fileName) &&
-           ciFormatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name);
+    fits = fits && formatPath(path, sizeof(path), "%s%s", m_dataDir, fileName) &&
+           formatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name);
     if (!fits) {
         ciLogLine(m_pLog, "%s scene name '%s' is too long for a path", m_tag, name);
         return true;
     }
     if (m_pLog)
-        ciFormatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
+        formatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
     if (extract) {
         scene->setName(path);
         ciLogLine(m_pLog, "%s try to extract '%s' from '%s'", m_tag, fileName, archivePath);
         unsigned char* data = nullptr;
         unsigned int count = 0;
-        if (extractArchiveEntry(&data, &count, fileName, archivePath, ciArchivePassphrase(), m_pLog)) {
+        if (extractArchiveEntry(&data, &count, fileName, archivePath, archivePassphrase(), m_pLog)) {
             ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, fileName);
             m_loaded = writeFile(path, data, count);
             std::free(data);

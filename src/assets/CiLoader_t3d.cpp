@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "assets/CiLoader_t3d.h"
 
+#include "assets/Archive.h"
 #include "assets/ChunkFile.h"
-#include "assets/CiArchive.h"
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 #include "scene/CiScene.h"
 #include "services/CiLog.h"
 
@@ -492,14 +492,14 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     char entryName[256];
     char archivePath[256];
     char path[256];
-    if (!ciFormatPath(entryName, sizeof(entryName), "%s.t3d", name) ||
-        !ciFormatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name) ||
-        !ciFormatPath(path, sizeof(path), "%s%s.t3d", m_dataDir, name)) {
+    if (!formatPath(entryName, sizeof(entryName), "%s.t3d", name) ||
+        !formatPath(archivePath, sizeof(archivePath), "%s%s.rar", m_dataDir, name) ||
+        !formatPath(path, sizeof(path), "%s%s.t3d", m_dataDir, name)) {
         ciLogLine(m_pLog, "%s scene name '%s' is too long for a path", m_tag, name);
         return false;
     }
     if (m_pLog)
-        ciFormatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
+        formatPath(m_pLog->m_text, sizeof(m_pLog->m_text), "%s", path);
     scene->setName(path);
 
     ciLogLine(m_pLog, "%s try to extract '%s' from '%s'", m_tag, entryName, archivePath);
@@ -509,7 +509,7 @@ bool CiLoader_t3d::load(const char* name, CiScene* scene)
     // could be read or not: a plain file that was already there belongs to
     // whoever put it there. A failed write leaves nothing of its own behind.
     bool unpacked = false;
-    if (extractArchiveEntry(&data, &count, entryName, archivePath, ciArchivePassphrase(), m_pLog)) {
+    if (extractArchiveEntry(&data, &count, entryName, archivePath, archivePassphrase(), m_pLog)) {
         ciLogLine(m_pLog, "%s success to extract '%s'", m_tag, entryName);
         unpacked = writeFile(path, data, count);
         std::free(data);

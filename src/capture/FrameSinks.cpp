@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "capture/FrameSinks.h"
 
-#include "capture/CiFrameRing.h"
+#include "capture/FrameRing.h"
 
 #include <libyuv.h>
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-class CiFrameRing;
+class FrameRing;
 
 // Writes an uncompressed 24-bit TGA from rows top row first, B G R (the
 // header says so: origin top left).
@@ -26,7 +26,7 @@ void frameToI420(const unsigned char* frame, int width, int height, bool rgba, u
 // The writer thread's side: every frame of the ring goes to the encoder's
 // pipe as 4:2:0 or into a TGA file in `folder`.
 struct FrameWriter {
-    CiFrameRing* ring = nullptr;
+    FrameRing* ring = nullptr;
     int pipe = -1;                 // video: the encoder's input
     const char* folder = nullptr;  // else: the frame folder
     int width = 0;

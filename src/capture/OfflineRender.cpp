@@ -3,15 +3,15 @@
 // OfflineRender.h.
 #include "capture/OfflineRender.h"
 
-#include "capture/CiFrameRing.h"
 #include "capture/FrameReadback.h"
+#include "capture/FrameRing.h"
 #include "capture/FrameSinks.h"
 #include "capture/FrameStats.h"
 #include "capture/Segments.h"
 #include "capture/ShowSound.h"
 #include "capture/TimedemoChart.h"
 #include "capture/VideoEncoder.h"
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 #include "platform/PlatEvents.h"
 #include "services/CiSound.h"
 #include "services/ShowLength.h"
@@ -51,7 +51,7 @@ struct OfflineRun {
     plat::ChildProcess encoder;
     int soundFd = -1;  // the show's sound for ffmpeg, a file without a name
     void (*oldPipeHandler)(int) = SIG_DFL;
-    CiFrameRing ring;
+    FrameRing ring;
     FrameWriter writer;
     std::thread writerThread;
     FrameReadback readback;

@@ -12,7 +12,7 @@
 // read-back (FrameReadback, into a pixel buffer object where the driver has
 // them) while a writer thread (FrameSinks) converts earlier frames (libyuv)
 // and hands them to the encoder (VideoEncoder) or writes them as TGA files,
-// through a small ring of frame buffers (CiFrameRing). ffmpeg gets 4:2:0
+// through a small ring of frame buffers (FrameRing). ffmpeg gets 4:2:0
 // frames ready for x264: a third of the bytes of the read-back, and no
 // conversion of its own.
 #pragma once

@@ -7,8 +7,8 @@
 #include "capture/VideoEncoder.h"
 #include "platform/PlatMp3.h"
 #include "platform/PlatProcess.h"
-#include "services/CiDataDir.h"
 #include "services/CiSound.h"
+#include "services/DataDir.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/CiTexManagerGL.h"
 
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 #include "render/CiImage.h"
 #include "services/CiLog.h"
 
@@ -45,7 +45,7 @@ bool isInstalledShow(const char* dataDir)
 {
     char installed[PATH_MAX];
     struct stat a, b;
-    return ciInstalledShowDir(installed, sizeof(installed)) && ::stat(dataDir, &a) == 0 &&
+    return installedShowDir(installed, sizeof(installed)) && ::stat(dataDir, &a) == 0 &&
            ::stat(installed, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -90,11 +90,11 @@ bool ciScreenshotFolder(const char* dataDir, char* out, size_t outSize)
     struct stat st;
     const bool inShowUsable = ::stat(inShow.c_str(), &st) == 0 ? writableFolder(inShow) : writableFolder(dataDir);
     if (inShowUsable && !isInstalledShow(dataDir))
-        return ciFormatPath(out, outSize, "%s", inShow.c_str());
+        return formatPath(out, outSize, "%s", inShow.c_str());
     const std::string user = userDataFolder();
-    if (!user.empty() && ciFormatPath(out, outSize, "%s/ostravelle/shots", user.c_str()))
+    if (!user.empty() && formatPath(out, outSize, "%s/ostravelle/shots", user.c_str()))
         return true;
-    ciFormatPath(out, outSize, "%s", inShow.c_str());
+    formatPath(out, outSize, "%s", inShow.c_str());
     return false;
 }
 
@@ -118,7 +118,7 @@ CiTexManagerGL::CiTexManagerGL()
       m_shotsFullReported(false), m_shotDirMade(false), m_shotRequested(false)
 {
     std::memset(m_textures, 0, sizeof(m_textures));
-    ciFormatPath(m_shotDir, sizeof(m_shotDir), "%sshots", g_dataDir);
+    formatPath(m_shotDir, sizeof(m_shotDir), "%sshots", g_dataDir);
     std::snprintf(m_tag, sizeof(m_tag), "%s", "TXGL:");
     std::snprintf(m_dataDir, sizeof(m_dataDir), "%s", g_dataDir);
 }
@@ -151,7 +151,7 @@ void CiTexManagerGL::init()
 bool CiTexManagerGL::loadTexture(const char* fileName, int slot, int filter, int clamp)
 {
     char path[256];
-    const bool usable = ciDataPath(m_dataDir, fileName, path, sizeof(path));
+    const bool usable = dataPath(m_dataDir, fileName, path, sizeof(path));
     m_pImage = nullptr;
     ciLogLine(m_pLog, "%s try to load '%s'", m_tag, path);
     if (slot < 0 || slot >= SLOT_COUNT) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "services/CiSound.h"
 
-#include "services/CiDataDir.h"
 #include "services/CiLog.h"
+#include "services/DataDir.h"
 #include "services/ShowLength.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "shell/ShowFolder.h"
 
-#include "assets/CiDataPath.h"
+#include "assets/DataPath.h"
 #include "services/CiSound.h"
 #include "show/Demo.h"
 
@@ -20,10 +20,10 @@ bool chooseShowFolder(const char* programName, const char* given, const char* co
         files.push_back(sceneFiles[i]);
     }
     char installed[PATH_MAX];
-    const bool haveInstalled = ciInstalledShowDir(installed, sizeof(installed));
+    const bool haveInstalled = installedShowDir(installed, sizeof(installed));
     char error[1024];
-    if (!ciChooseDataDir(given, "data/", haveInstalled ? installed : nullptr, files.data(),
-                         static_cast<int>(files.size()), g_dataDir, sizeof(g_dataDir), error, sizeof(error))) {
+    if (!chooseDataDir(given, "data/", haveInstalled ? installed : nullptr, files.data(),
+                       static_cast<int>(files.size()), g_dataDir, sizeof(g_dataDir), error, sizeof(error))) {
         std::fprintf(stderr, "%s: %s\n", programName, error);
         return false;
     }

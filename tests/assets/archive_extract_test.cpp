@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Unpacking one archive entry through lsar / unar, on copies of the shared
 // test archives (pass phrase "password"), and reading lsar's listing.
-#include "assets/CiArchive.h"
+#include "assets/Archive.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +71,7 @@ TEST_F(ArchiveExtract, EntriesAreAcceptedOnlyWithMatchingSizeAndChecksum)
         if (c.ok) {
             ASSERT_NE(data, nullptr);
             if (c.size == 2048) {
-                EXPECT_EQ(ciCrc32(data, size), 3317163682u);  // the known contents
+                EXPECT_EQ(crc32Of(data, size), 3317163682u);  // the known contents
             }
         } else {
             EXPECT_EQ(data, nullptr);
@@ -106,16 +106,16 @@ TEST_F(ArchiveExtract, DamagedDataIsRefused)
 TEST(ArchiveSettings, PassphraseComesFromTheEnvironment)
 {
     unsetenv("OSTRAVELLE_ARCHIVE_PASSPHRASE");
-    EXPECT_STREQ(ciArchivePassphrase(), "qeltrvix");
+    EXPECT_STREQ(archivePassphrase(), "qeltrvix");
     setenv("OSTRAVELLE_ARCHIVE_PASSPHRASE", "password", 1);
-    EXPECT_STREQ(ciArchivePassphrase(), "password");
+    EXPECT_STREQ(archivePassphrase(), "password");
     unsetenv("OSTRAVELLE_ARCHIVE_PASSPHRASE");
 }
 
 TEST(ArchiveSettings, Crc32OfKnownText)
 {
     const unsigned char text[] = "123456789";
-    EXPECT_EQ(ciCrc32(text, 9), 0xCBF43926u);
+    EXPECT_EQ(crc32Of(text, 9), 0xCBF43926u);
 }
 
 // ---------------------------------------------------------------- the listing reader
@@ -152,7 +152,7 @@ std::string rar5(const std::string& strength, const std::string& salt = kSalt, c
 
 // Reads text[0 .. size - cut) from a heap copy of exactly that many bytes, so
 // that a read past the end shows under a sanitizer.
-int readListing(const std::string& text, size_t cut, const char* entryName, CiArchiveEntryInfo& entry,
+int readListing(const std::string& text, size_t cut, const char* entryName, ArchiveEntryInfo& entry,
                 const char*& why)
 {
     const size_t size = text.size() - cut;
@@ -259,7 +259,7 @@ TEST(ArchiveListing, HostileListingsAreRefusedOrReadAsTheyShouldBe)
         {"deep nesting, unclosed", std::string(1000000, '['), unreadable, 0, 0, 0, 0, "scene.g3d"},
     };
     for (const Case& c : cases) {
-        CiArchiveEntryInfo entry;
+        ArchiveEntryInfo entry;
         const char* why = nullptr;
         const int ok = readListing(c.text, c.cut, c.entry, entry, why);
         EXPECT_EQ(ok != 0, c.why == nullptr) << c.what;
@@ -307,7 +307,7 @@ TEST(ArchiveListing, KeyedChecksumFieldsAreRead)
         {listing(rar5("99", "null", "0")), 0, 0},  // not keyed: strength and salt are not needed
     };
     for (const Case& c : cases) {
-        CiArchiveEntryInfo entry;
+        ArchiveEntryInfo entry;
         const char* why = nullptr;
         ASSERT_EQ(readListing(c.text, 0, "scene.g3d", entry, why), 1) << c.text << " " << why;
         EXPECT_EQ(entry.m_index, 1u);
@@ -324,7 +324,7 @@ TEST(ArchiveListing, KeyedChecksumFieldsAreRead)
 TEST(ArchiveListing, MissingArgumentsAreRefused)
 {
     const std::string text = listing(rar3("0", "1", "0"));
-    CiArchiveEntryInfo entry;
+    ArchiveEntryInfo entry;
     const char* why = nullptr;
     EXPECT_EQ(readArchiveListing(nullptr, 10, "scene.g3d", &entry, &why), 0);
     EXPECT_STREQ(why, "unreadable listing");

@@ -2,9 +2,9 @@
 // The show's folder: which folder is chosen (--data, data/ here, the set
 // installed beside the program), the line that says why none was, and that
 // every object that reads the show's files starts from the chosen folder.
-#include "assets/CiDataPath.h"
 #include "assets/CiLoaderMaster.h"
 #include "assets/CiLoader_t3d.h"
+#include "assets/DataPath.h"
 #include "render/CiTexManagerGL.h"
 #include "services/CiSound.h"
 #include "support/TestSupport.h"
@@ -65,8 +65,8 @@ TEST(DataDir, ChoosesTheFirstFolderThatHoldsAShow)
         makeFolder(installed, c.installedFiles);
         char out[256] = "untouched";
         char error[1024] = "";
-        const bool chosen = ciChooseDataDir(c.given, "local/", c.installedKnown ? installed.c_str() : nullptr,
-                                            kShowFiles, kShowFileCount, out, sizeof(out), error, sizeof(error));
+        const bool chosen = chooseDataDir(c.given, "local/", c.installedKnown ? installed.c_str() : nullptr,
+                                          kShowFiles, kShowFileCount, out, sizeof(out), error, sizeof(error));
         EXPECT_EQ(chosen, !c.expected.empty()) << c.what;
         if (chosen) {
             EXPECT_EQ(std::string(out), c.expected) << c.what;
@@ -96,8 +96,8 @@ TEST(DataDir, RefusesAFolderNameWithNoRoomForTheFiles)
     makeFolder(deep, {"vigildnb.mp3"});
     char out[256];
     char error[1024];
-    EXPECT_FALSE(ciChooseDataDir(deep.c_str(), "data/", nullptr, kShowFiles, kShowFileCount, out, sizeof(out), error,
-                                 sizeof(error)));
+    EXPECT_FALSE(chooseDataDir(deep.c_str(), "data/", nullptr, kShowFiles, kShowFileCount, out, sizeof(out), error,
+                               sizeof(error)));
     EXPECT_NE(std::string(error).find("too long"), std::string::npos) << error;
 }
 
@@ -115,7 +115,7 @@ TEST(DataDir, InstalledSetSitsBesideTheProgramsFolder)
     };
     for (const Case& c : cases) {
         char out[256] = "";
-        const bool found = ciInstalledDataDir(c.program, out, sizeof(out));
+        const bool found = installedDataDir(c.program, out, sizeof(out));
         EXPECT_EQ(found, c.expected != nullptr) << c.program;
         if (c.expected) {
             EXPECT_STREQ(out, c.expected) << c.program;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The T3D reader: its extract-read cycle (a file it unpacked is deleted, one it did not is kept, a failed
 // write leaves nothing), signature check, chunk log lines, and bad files.
-#include "assets/CiArchive.h"
+#include "assets/Archive.h"
 #include "assets/CiLoader_t3d.h"
 #include "formats/T3dWriter.h"
 #include "scene/CiScene.h"
@@ -332,7 +332,7 @@ protected:
     {
         const std::string listing = R"({"lsarFormatVersion": 2, "lsarContents": [{"XADFileName": "scene.t3d", )"
                                     R"("XADIndex": 0, "XADFileSize": )" + std::to_string(payload.size()) +
-                                    R"(, "RARCRC32": )" + std::to_string(ciCrc32(payload.data(), payload.size())) + "}]}";
+                                    R"(, "RARCRC32": )" + std::to_string(crc32Of(payload.data(), payload.size())) + "}]}";
         ASSERT_TRUE(writeBytes("tools/listing.json", std::vector<unsigned char>(listing.begin(), listing.end())));
         ASSERT_TRUE(writeBytes("tools/payload", payload));
     }

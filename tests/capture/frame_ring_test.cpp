@@ -4,7 +4,7 @@
 // thread never runs more than the ring's length ahead of a slow writer,
 // closing ends the writer once the queue is empty, and memory the render
 // thread hands over reaches the writer as it is.
-#include "capture/CiFrameRing.h"
+#include "capture/FrameRing.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ TEST(FrameRing, SlowWriterGetsEveryFrameInOrderAndBoundsTheLead)
     const int kCount = 3;
     const int kFrames = 60;
     const size_t kBytes = 4096;
-    CiFrameRing ring;
+    FrameRing ring;
     ASSERT_TRUE(ring.create(kBytes, kCount, true));
 
     std::vector<int64_t> seen;
@@ -62,7 +62,7 @@ TEST(FrameRing, SlowWriterGetsEveryFrameInOrderAndBoundsTheLead)
 
 TEST(FrameRing, ClosingAnEmptyRingEndsTheWriter)
 {
-    CiFrameRing ring;
+    FrameRing ring;
     ASSERT_TRUE(ring.create(16, 2, true));
     int64_t frame = -1;
     unsigned char* data = nullptr;
@@ -72,13 +72,13 @@ TEST(FrameRing, ClosingAnEmptyRingEndsTheWriter)
     writer.join();
     EXPECT_EQ(data, nullptr);
 
-    CiFrameRing none;
+    FrameRing none;
     EXPECT_FALSE(none.create(16, 0, true));
 }
 
 TEST(FrameRing, HandsOverMemoryOfTheRenderThreadsOwn)
 {
-    CiFrameRing ring;
+    FrameRing ring;
     ASSERT_TRUE(ring.create(16, 2, false));
     EXPECT_EQ(ring.acquire(), nullptr);  // no buffers of its own
     unsigned char mapped[16] = {7};

@@ -3,8 +3,10 @@
 # The code's layering, checked on the sources: an include only points down
 # (shell -> capture, inspector -> show -> render, effects, scene, assets ->
 # services -> platform), no two units (a header and its source) reach each
-# other in a circle, SDL is included only in platform/, and only the
-# process runner starts programs.
+# other in a circle, SDL is included only in platform/, only the process
+# runner starts programs, and the effects that the show never creates
+# (effects/unused/) are included only by the renderer, which owns their
+# empty slots, and by each other.
 set -euo pipefail
 SRC="$(cd "$(dirname "$0")/../../src" && pwd)"
 cd "$SRC"
@@ -40,6 +42,17 @@ while IFS= read -r file; do
         fail=1
       fi
     fi
+    case "$target" in
+      effects/unused/*)
+        case "$file" in
+          effects/unused/* | render/CiRendererGL.cpp) ;;
+          *)
+            echo "effect the show never creates: $file includes $target" >&2
+            fail=1
+            ;;
+        esac
+        ;;
+    esac
     [ "$from_unit" != "$to_unit" ] && echo "$from_unit $to_unit" >> "$edges"
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
 done < <(find . -name '*.cpp' -o -name '*.h' | sed 's#^\./##' | sort)

@@ -10,8 +10,8 @@
 #include "show/ShowReplay.h"
 #include "platform/PlatWindow.h"
 #include "scene/CiScene.h"
-#include "services/CiDataDir.h"
 #include "services/CiSound.h"
+#include "services/DataDir.h"
 #include "services/ShowLength.h"
 #include "support/TestSupport.h"
 

@@ -13,8 +13,8 @@
 #include "effects/CiFaderGL.h"
 #include "platform/PlatWindow.h"
 #include "render/CiRendererGL.h"
-#include "services/CiDataDir.h"
 #include "services/CiSound.h"
+#include "services/DataDir.h"
 #include "services/ShowLength.h"
 #include "support/TestSupport.h"
 
