@@ -29,7 +29,7 @@ PACKAGES=(
   weston imagemagick
   shellcheck slurmctld slurmd slurm-client munge
   libpulse-dev libx11-dev pipewire wireplumber pipewire-pulse pipewire-alsa pulseaudio-utils dbus
-  libsndfile1-dev libvorbis-dev libopusfile-dev flac vorbis-tools opus-tools
+  libsndfile1-dev libogg-dev libvorbis-dev libopusfile-dev flac vorbis-tools opus-tools
   "$@"
 )
 

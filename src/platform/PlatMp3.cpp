@@ -12,6 +12,7 @@
 #include <opusfile.h>
 #include <sndfile.h>
 #include <soxr.h>
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <fcntl.h>
@@ -747,6 +748,7 @@ struct plat::Mp3Stream {
     // libvorbisfile
     OggVorbis_File* vorbis = nullptr;
     int vorbisLink = -1;            // the logical stream being decoded
+    bool vorbisChained = false;     // opened as a stream, read only from the start
     std::vector<int16_t> vorbisSamples;
     // libopusfile
     OggOpusFile* opus = nullptr;
@@ -1038,6 +1040,8 @@ void resetOutput(plat::Mp3Stream* s)
     s->endedEarly = false;
 }
 
+bool openVorbisStream(plat::Mp3Stream* s);
+
 // Opens the decoder at the start of the sound.
 bool restart(plat::Mp3Stream* s)
 {
@@ -1056,9 +1060,13 @@ bool restart(plat::Mp3Stream* s)
             return false;
         }
     } else if (s->kind == plat::Mp3Stream::kVorbis) {
-        const vorbis_info* vi = ov_info(s->vorbis, 0);
         s->vorbisLink = 0;
-        if (!vi || ov_pcm_seek(s->vorbis, 0) != 0) {
+        if (s->vorbisChained && !openVorbisStream(s)) {
+            endStream(s, true);
+            return false;
+        }
+        const vorbis_info* vi = ov_info(s->vorbis, 0);
+        if (!vi || (!s->vorbisChained && ov_pcm_seek(s->vorbis, 0) != 0)) {
             endStream(s, true);
             return false;
         }
@@ -1126,8 +1134,111 @@ bool oggFirstPacketIs(const unsigned char* data, int64_t size, const char* magic
     return size >= packet + length && std::memcmp(data + packet, magic, static_cast<size_t>(length)) == 0;
 }
 
+// One link of an Ogg file: a logical stream from its first page on.
+struct OggLink {
+    int serial;
+    long rate;
+    ogg_int64_t lastGranule;  // the samples up to its last page that dates one
+};
+
+// The links of an Ogg Vorbis file in order, from its pages as libogg finds
+// them (checksums checked). A page of a stream that no first page began
+// counts as a link of its own, so that such a file reads as chained.
+std::vector<OggLink> oggLinks(int fd)
+{
+    std::vector<OggLink> links;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    off_t at = 0;
+    for (;;) {
+        ogg_page page;
+        const int got = ogg_sync_pageout(&sync, &page);
+        if (got == 1) {
+            const int serial = ogg_page_serialno(&page);
+            const bool known = !links.empty() && links.back().serial == serial;
+            if (!known) {
+                long rate = 0;
+                // The identification header: "\x01vorbis", version, channels, rate.
+                if (ogg_page_bos(&page) && page.body_len >= 16 && std::memcmp(page.body, "\x01vorbis", 7) == 0)
+                    rate = static_cast<long>(page.body[12] | page.body[13] << 8 | page.body[14] << 16 |
+                                             static_cast<unsigned long>(page.body[15]) << 24);
+                links.push_back({serial, rate, 0});
+            }
+            const ogg_int64_t granule = ogg_page_granulepos(&page);
+            if (granule > 0)
+                links.back().lastGranule = granule;
+            continue;
+        }
+        if (got < 0)
+            continue;  // bytes skipped before a page
+        char* buffer = ogg_sync_buffer(&sync, 65536);
+        const ssize_t bytes = buffer ? pread(fd, buffer, 65536, at) : -1;
+        if (bytes <= 0)
+            break;
+        ogg_sync_wrote(&sync, static_cast<long>(bytes));
+        at += bytes;
+    }
+    ogg_sync_clear(&sync);
+    return links;
+}
+
+// A chained file, opened as a stream from its start: libvorbisfile's
+// seekable open walks the whole chain and, where a later link's headers are
+// damaged, fails and leaks what it read of them. As a stream it only ever
+// reads the link it decodes, and a damaged one ends the sound there.
+bool openVorbisStream(plat::Mp3Stream* s)
+{
+    if (s->vorbis) {
+        ov_clear(s->vorbis);
+        delete s->vorbis;
+        s->vorbis = nullptr;
+    }
+    if (lseek(s->fd, 0, SEEK_SET) != 0)
+        return false;
+    s->vorbis = new (std::nothrow) OggVorbis_File();
+    if (!s->vorbis)
+        return false;
+    const ov_callbacks callbacks = {vorbisRead, nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(s, s->vorbis, nullptr, 0, callbacks) != 0) {
+        delete s->vorbis;
+        s->vorbis = nullptr;
+        return false;
+    }
+    return true;
+}
+
 bool openVorbis(plat::Mp3Stream* s, plat::Mp3Info* info)
 {
+    const std::vector<OggLink> chain = oggLinks(s->fd);
+    if (chain.size() > 1) {
+        if (!openVorbisStream(s))
+            return false;
+        s->kind = plat::Mp3Stream::kVorbis;
+        s->vorbisChained = true;
+        const vorbis_info* vi = ov_info(s->vorbis, 0);
+        if (!vi || vi->channels < 1 || vi->rate < 1000 || vi->rate > 384000)
+            return false;
+        s->vorbisSamples.resize(kInputFrames * 8);
+        s->seekDirect = false;
+        std::snprintf(info->format, sizeof info->format, "Ogg Vorbis");
+        info->rateCount = 0;
+        long lastRate = 0;
+        double seconds = 0.0;
+        for (const OggLink& link : chain) {
+            if (link.rate <= 0)
+                continue;
+            if (link.rate != lastRate) {
+                if (info->rateCount < plat::Mp3Info::kMaxRates)
+                    info->rates[info->rateCount] = static_cast<int>(link.rate);
+                ++info->rateCount;
+                lastRate = link.rate;
+            }
+            seconds += static_cast<double>(link.lastGranule) / link.rate;
+        }
+        info->channels = vi->channels;
+        info->lengthMs = static_cast<int64_t>(seconds * 1000.0 + 0.5);
+        return info->rateCount > 0;
+    }
     if (lseek(s->fd, 0, SEEK_SET) != 0)
         return false;
     s->vorbis = new (std::nothrow) OggVorbis_File();

@@ -336,6 +336,11 @@ TEST_F(Mp3Files, OtherFormatsPlayAsTheirOwnDecodersPlayThem)
         {"FLAC", "flac -s -f base.wav -o f.mp3",
          "flac -s -d -f --force-raw-format --endian=little --sign=signed f.mp3 -o ref.raw", kRate, kRate, 2},
         {"Ogg Vorbis", "oggenc -Q base.wav -o f.mp3", "oggdec -Q -R f.mp3 -o ref.raw", kRate, kRate, 2},
+        // Chained: two links, as cat makes them.
+        {"Ogg Vorbis",
+         "sox base.wav h1.wav trim 0 4 && sox base.wav h2.wav trim 4 && oggenc -Q h1.wav -o h1.ogg && "
+         "oggenc -Q h2.wav -o h2.ogg && cat h1.ogg h2.ogg > f.mp3",
+         "oggdec -Q -R f.mp3 -o ref.raw", kRate, kRate, 2},
         {"Ogg Opus", "opusenc --quiet base.wav f.mp3",
          "opusdec --quiet --rate 48000 --no-dither f.mp3 ref.wav && sox ref.wav -t raw ref.raw", 48000, 48000, 2},
     };
@@ -373,6 +378,37 @@ TEST_F(Mp3Files, OtherFormatsPlayAsTheirOwnDecodersPlayThem)
     for (size_t i = 44; i + 1 < wav.size(); ++i)
         syncs += wav[i] == 0xFF && (wav[i + 1] & 0xE0) == 0xE0;
     EXPECT_GT(syncs, 100);
+}
+
+// A chained Ogg Vorbis file whose second link's headers are damaged plays
+// its first link whole and ends there, where its length at open said it
+// would; opening it leaks nothing (the sanitized run checks).
+TEST_F(Mp3Files, AChainedVorbisFileEndsAtADamagedLink)
+{
+    ASSERT_TRUE(haveTool("oggenc") && haveTool("oggdec"));
+    ASSERT_TRUE(run("sox base.wav h1.wav trim 0 4 && sox base.wav -r 22050 h2.wav trim 4 && oggenc -Q h1.wav -o h1.ogg && "
+                    "oggenc -Q h2.wav -o h2.ogg && oggdec -Q -R h1.ogg -o ref.raw"));
+    std::vector<unsigned char> first = readBytes("h1.ogg");
+    std::vector<unsigned char> second = readBytes("h2.ogg");
+    ASSERT_GT(second.size(), 40u);
+    second[35] ^= 0x55;  // inside the identification header: its page fails its checksum
+    first.insert(first.end(), second.begin(), second.end());
+    FILE* out = std::fopen("f.mp3", "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(std::fwrite(first.data(), 1, first.size(), out), first.size());
+    std::fclose(out);
+
+    plat::Mp3Info info;
+    bool early = true;
+    std::vector<int16_t> ours = streamDecode("f.mp3", kRate, &info, &early);
+    std::vector<int16_t> reference = readRaw("ref.raw");
+    EXPECT_STREQ(info.format, "Ogg Vorbis");
+    EXPECT_EQ(info.rates[0], kRate);
+    ASSERT_GE(ours.size(), reference.size());
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), ours.begin()));
+    EXPECT_EQ(ours.size(), reference.size());
+    EXPECT_EQ(info.lengthMs, 4000);
+    EXPECT_FALSE(early);
 }
 
 // Tags and containers are counted as such, never as damage, wherever they
