@@ -4,7 +4,9 @@
 # (shell -> capture, inspector -> show -> render, effects, scene, assets ->
 # services -> platform), no two units (a header and its source) reach each
 # other in a circle, SDL is included only in platform/, and only the
-# process runner starts programs.
+# process runner starts programs. The build refuses the first and third on
+# its own (each folder's library sees only the folders below it); this also
+# covers circles inside one library and the starting of programs.
 set -euo pipefail
 SRC="$(cd "$(dirname "$0")/../../src" && pwd)"
 cd "$SRC"
