@@ -140,6 +140,7 @@ if(BUILD_TESTING)
            COMMAND sh -c "\"$0\" --header \"$1\" && cmp \"$1\" \"$2\""
                    $<TARGET_FILE:ostravelle_icon_png> ${PACKAGING_DIR}/AppIcon.h.now
                    ${CMAKE_SOURCE_DIR}/resources/AppIcon.h)
+  set_tests_properties(icon_header_current PROPERTIES LABELS unit)
 endif()
 
 # cpack -G DEB in the build folder. The libraries come from dpkg-shlibdeps

@@ -6,7 +6,10 @@
 # other in a circle, SDL is included only in platform/, only the process
 # runner starts programs, and the effects that the show never creates
 # (effects/unused/) are included only by the renderer, which owns their
-# empty slots, and by each other.
+# empty slots, and by each other. The build refuses the first and second on
+# its own (each folder's library sees only the folders below it); this also
+# covers circles inside one library, the starting of programs and the
+# unused effects.
 set -euo pipefail
 SRC="$(cd "$(dirname "$0")/../../src" && pwd)"
 cd "$SRC"
