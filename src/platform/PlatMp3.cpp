@@ -1134,6 +1134,23 @@ bool oggFirstPacketIs(const unsigned char* data, int64_t size, const char* magic
     return size >= packet + length && std::memcmp(data + packet, magic, static_cast<size_t>(length)) == 0;
 }
 
+// libvorbisfile on the file from its start, with these callbacks.
+bool openVorbisFile(plat::Mp3Stream* s, const ov_callbacks& callbacks)
+{
+    if (lseek(s->fd, 0, SEEK_SET) != 0)
+        return false;
+    s->vorbis = new (std::nothrow) OggVorbis_File();
+    if (!s->vorbis)
+        return false;
+    // On failure libvorbisfile has let go of all it took.
+    if (ov_open_callbacks(s, s->vorbis, nullptr, 0, callbacks) != 0) {
+        delete s->vorbis;
+        s->vorbis = nullptr;
+        return false;
+    }
+    return true;
+}
+
 // One link of an Ogg file: a logical stream from its first page on.
 struct OggLink {
     int serial;
@@ -1193,18 +1210,7 @@ bool openVorbisStream(plat::Mp3Stream* s)
         delete s->vorbis;
         s->vorbis = nullptr;
     }
-    if (lseek(s->fd, 0, SEEK_SET) != 0)
-        return false;
-    s->vorbis = new (std::nothrow) OggVorbis_File();
-    if (!s->vorbis)
-        return false;
-    const ov_callbacks callbacks = {vorbisRead, nullptr, nullptr, nullptr};
-    if (ov_open_callbacks(s, s->vorbis, nullptr, 0, callbacks) != 0) {
-        delete s->vorbis;
-        s->vorbis = nullptr;
-        return false;
-    }
-    return true;
+    return openVorbisFile(s, {vorbisRead, nullptr, nullptr, nullptr});
 }
 
 bool openVorbis(plat::Mp3Stream* s, plat::Mp3Info* info)
@@ -1239,18 +1245,8 @@ bool openVorbis(plat::Mp3Stream* s, plat::Mp3Info* info)
         info->lengthMs = static_cast<int64_t>(seconds * 1000.0 + 0.5);
         return info->rateCount > 0;
     }
-    if (lseek(s->fd, 0, SEEK_SET) != 0)
+    if (!openVorbisFile(s, {vorbisRead, vorbisSeek, nullptr, vorbisTell}))
         return false;
-    s->vorbis = new (std::nothrow) OggVorbis_File();
-    if (!s->vorbis)
-        return false;
-    const ov_callbacks callbacks = {vorbisRead, vorbisSeek, nullptr, vorbisTell};
-    // On failure libvorbisfile has let go of all it took.
-    if (ov_open_callbacks(s, s->vorbis, nullptr, 0, callbacks) != 0) {
-        delete s->vorbis;
-        s->vorbis = nullptr;
-        return false;
-    }
     s->kind = plat::Mp3Stream::kVorbis;
     const vorbis_info* vi = ov_info(s->vorbis, 0);
     if (!vi || vi->channels < 1 || vi->rate < 1000 || vi->rate > 384000)
