@@ -69,7 +69,7 @@ measure() {
   if [ -z "$window" ]; then
     echo "$path $condition: no window" >&2
   else
-    sleep 1
+    sleep ${AV_SYNC_SETTLE:-1}
     local staller=""
     if [ "$condition" = stall ]; then
       (sleep $((SECONDS_EACH / 2)); kill -STOP "$PIPEWIRE_PID"; sleep 0.5; kill -CONT "$PIPEWIRE_PID") &
