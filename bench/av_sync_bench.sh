@@ -3,10 +3,11 @@
 # The picture against the heard sound, measured from outside the program
 # (bench/av_sync_probe.cpp), in a private PipeWire session with a null sink
 # and a private X server: for each sound path and condition one line
-#   PATH CONDITION frames=N median_ms=M max_ms=X min_ms=Y unmatched=U largest_ms=L [after_stall_ms=A]
-# offsets signed, positive when the picture is ahead of the sound; largest is
-# the largest size of an offset; after_stall the largest size from 1 s after
-# the end of the stall on.
+#   PATH CONDITION frames=N median_ms=M max_ms=X min_ms=Y unmatched=U shown=S largest_ms=L within_17ms=W [after_stall_ms=A]
+# N frames placed against the heard sound of the S shown; offsets signed,
+# positive when the picture is ahead of the sound; largest is the largest size
+# of an offset, W the placed frames within one 60 Hz frame (17 ms) of the
+# sound; after_stall the largest size from 1 s after the end of the stall on.
 #   bench/av_sync_bench.sh [BUILD_DIR] [SECONDS] [PATHS] [CONDITIONS]
 # PATHS: any of "pulse alsa" (default both): the program's own sound-server
 # path, and SDL's ALSA driver through PipeWire's ALSA plugin.
@@ -82,9 +83,10 @@ measure() {
       stall_line=" after_stall_ms=$(awk -v from=$((SECONDS_EACH / 2)).5 '$1 > from + 1.0 { a = $2 < 0 ? -$2 : $2; if (a > m) m = a } END { printf "%.1f", m }' offsets.txt)"
     fi
     [ -n "${AV_SYNC_KEEP:-}" ] && cp offsets.txt "$AV_SYNC_KEEP/$path-$condition.txt"
-    local largest
+    local largest within
     largest=$(awk '{ a = $2 < 0 ? -$2 : $2; if (a > m) m = a } END { printf "%.1f", m }' offsets.txt 2>/dev/null)
-    echo "$path $condition $line largest_ms=$largest$stall_line"
+    within=$(awk '$2 >= -17 && $2 <= 17 { n++ } END { print n + 0 }' offsets.txt 2>/dev/null)
+    echo "$path $condition $line largest_ms=$largest within_17ms=$within$stall_line"
   fi
   kill "$SHOW_PID" 2>/dev/null; wait "$SHOW_PID" 2>/dev/null; SHOW_PID=""
   for p in $LOAD_PIDS; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done

@@ -14,8 +14,9 @@
 //   av_sync_probe WINDOW_ID MONITOR_SOURCE TRACK.mp3 SECONDS [DUMP_FILE]
 //   av_sync_probe --last-sound MONITOR_SOURCE SECONDS
 //
-// Prints one line: "frames=N median_ms=M max_ms=X min_ms=Y unmatched=U"
-// (signed offsets; max/min are the extremes; U frames fell on a block that
+// Prints one line: "frames=N median_ms=M max_ms=X min_ms=Y unmatched=U
+// shown=S" (N frames placed against the heard sound, of the S that showed;
+// signed offsets; max/min are the extremes; U frames fell on a block that
 // matched a repeat of the music more than a second away); DUMP_FILE gets
 // "seconds offset_ms picture_ms heard_ms" per frame, seconds counted from the
 // probe's start. Exit status 1 when nothing
@@ -358,7 +359,7 @@ int main(int argc, char** argv)
     }
     std::vector<double> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("frames=%zu median_ms=%.1f max_ms=%.1f min_ms=%.1f unmatched=%d\n", offsets.size(),
-                sorted[sorted.size() / 2], sorted.back(), sorted.front(), unmatched);
+    std::printf("frames=%zu median_ms=%.1f max_ms=%.1f min_ms=%.1f unmatched=%d shown=%zu\n", offsets.size(),
+                sorted[sorted.size() / 2], sorted.back(), sorted.front(), unmatched, frames.size() - 1);
     return 0;
 }
