@@ -15,7 +15,8 @@
 # two busy loops beside the show, quantum256 forces PipeWire's quantum to 256
 # frames, stall stops the sound server for 500 ms in the middle.
 # AV_SYNC_KEEP=DIR keeps each run's offsets ("seconds offset_ms picture_ms
-# heard_ms" per frame) as DIR/PATH-CONDITION.txt.
+# heard_ms" per frame) as DIR/PATH-CONDITION.txt; AV_SYNC_SETTLE=SECONDS waits
+# that long (default 1) between the show's start and the measurement.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath "${1:-$ROOT/build}")
