@@ -310,11 +310,14 @@ int main(int argc, char** argv)
         if (expected >= 0)
             found = locate(track, rec.mono, at, expected - kRate / 50, expected + kRate / 50, false);
         if (found < 0) {
-            // Anywhere near what the picture showed then.
+            // Anywhere near what the picture showed then (frames shown while
+            // nothing was recorded, in a stall, cannot tell).
             int guessMs = -1;
-            for (const Frame& f : frames)
-                if (recordedAt(static_cast<double>(f.ns)) <= at)
+            for (const Frame& f : frames) {
+                const double recAt = recordedAt(static_cast<double>(f.ns));
+                if (recAt >= 0 && recAt <= at)
                     guessMs = f.ms;
+            }
             if (guessMs >= 0) {
                 const int64_t guess = static_cast<int64_t>(guessMs) * kRate / 1000;
                 found = locate(track, rec.mono, at, guess - kRate, guess + kRate, true);
@@ -330,6 +333,8 @@ int main(int argc, char** argv)
     int unmatched = 0;
     for (size_t i = 1; i < frames.size(); ++i) {  // the first value was there before the probe looked
         const double recAt = recordedAt(static_cast<double>(frames[i].ns));
+        if (recAt < 0)
+            continue;  // shown while nothing was recorded (a stall)
         // The nearest located block within half a step, played on at the
         // track's own rate from there.
         const Place* near = nullptr;
