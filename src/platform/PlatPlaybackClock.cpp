@@ -93,17 +93,6 @@ void ServerClock::onReport(int64_t playedFrames, bool playing, int64_t nowNs)
         return;
     }
     m_playing = true;
-    // A report below what an earlier one said was played means the
-    // server's latency grew (its graph changed: another stream came, the
-    // period grew): the earlier reports describe a line that no longer
-    // holds. Scheduling alone never makes a report go back, so a small
-    // margin only keeps rounding from dropping them.
-    for (int i = 0; i < m_count; ++i)
-        if (m_played[i] > playedFrames + m_rate / 1000) {
-            m_count = 0;
-            m_next = 0;
-            break;
-        }
     m_base[m_next] = playedFrames - framesAt(nowNs, m_rate);
     m_played[m_next] = playedFrames;
     m_at[m_next] = nowNs;

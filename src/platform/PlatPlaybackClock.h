@@ -53,10 +53,9 @@ public:
 // periods, so that one of them followed a step closely; no longer, since a
 // report that said too much while the server changed its period would hold
 // the clock ahead as long as it counts) and runs on at the stream's rate
-// between them. A report saying less was played than an earlier one (the
-// server's latency grew) drops the earlier ones. A report while the server
-// holds playback (at the start, after an underrun) stops the clock at that
-// point until playback runs again; and the clock never runs more than one
+// between them. A report while the server holds playback (at the start,
+// after an underrun) stops the clock at that point until playback runs
+// again; and the clock never runs more than one
 // step of the reports (one period), plus the time since the latest report,
 // past the highest played position reported, so that a server that stalls
 // while it still says it plays and answers stops the clock too.
