@@ -53,7 +53,9 @@ measure() {
   local path=$1 condition=$2 run=$WORK/$1-$2 window="" line stall_line=""
   mkdir -p "$run" && cd "$run" || return 1
   ln -s "$BUILD/data" data
-  start_sound_server "$run/sound" || { echo "$path $condition: the sound server did not start" >&2; return 1; }
+  # A loaded machine can keep the session from coming up in time: once more.
+  start_sound_server "$run/sound" || { stop_sound_server; start_sound_server "$run/sound-again"; } ||
+    { echo "$path $condition: the sound server did not start" >&2; return 1; }
   [ "$condition" = quantum256 ] && pw-metadata -n settings 0 clock.force-quantum 256 >/dev/null
   if [ "$condition" = loaded ]; then
     for _ in 1 2; do (while :; do :; done) & LOAD_PIDS="$LOAD_PIDS $!"; done
