@@ -3,10 +3,11 @@
 # The picture against the heard sound, measured from outside the program
 # (bench/av_sync_probe.cpp), in a private PipeWire session with a null sink
 # and a private X server: for each sound path and condition one line
-#   PATH CONDITION frames=N median_ms=M max_ms=X min_ms=Y unmatched=U largest_ms=L [after_stall_ms=A]
-# offsets signed, positive when the picture is ahead of the sound; largest is
-# the largest size of an offset; after_stall the largest size from 1 s after
-# the end of the stall on.
+#   PATH CONDITION frames=N median_ms=M max_ms=X min_ms=Y unmatched=U shown=S largest_ms=L within_17ms=W [after_stall_ms=A]
+# N frames placed against the heard sound of the S shown; offsets signed,
+# positive when the picture is ahead of the sound; largest is the largest size
+# of an offset, W the placed frames within one 60 Hz frame (17 ms) of the
+# sound; after_stall the largest size from 1 s after the end of the stall on.
 #   bench/av_sync_bench.sh [BUILD_DIR] [SECONDS] [PATHS] [CONDITIONS]
 # PATHS: any of "pulse alsa" (default both): the program's own sound-server
 # path, and SDL's ALSA driver through PipeWire's ALSA plugin.
@@ -14,7 +15,8 @@
 # two busy loops beside the show, quantum256 forces PipeWire's quantum to 256
 # frames, stall stops the sound server for 500 ms in the middle.
 # AV_SYNC_KEEP=DIR keeps each run's offsets ("seconds offset_ms picture_ms
-# heard_ms" per frame) as DIR/PATH-CONDITION.txt.
+# heard_ms" per frame) as DIR/PATH-CONDITION.txt; AV_SYNC_SETTLE=SECONDS waits
+# that long (default 1) between the show's start and the measurement.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath "${1:-$ROOT/build}")
@@ -51,7 +53,9 @@ measure() {
   local path=$1 condition=$2 run=$WORK/$1-$2 window="" line stall_line=""
   mkdir -p "$run" && cd "$run" || return 1
   ln -s "$BUILD/data" data
-  start_sound_server "$run/sound" || { echo "$path $condition: the sound server did not start" >&2; return 1; }
+  # A loaded machine can keep the session from coming up in time: once more.
+  start_sound_server "$run/sound" || { stop_sound_server; start_sound_server "$run/sound-again"; } ||
+    { echo "$path $condition: the sound server did not start" >&2; return 1; }
   [ "$condition" = quantum256 ] && pw-metadata -n settings 0 clock.force-quantum 256 >/dev/null
   if [ "$condition" = loaded ]; then
     for _ in 1 2; do (while :; do :; done) & LOAD_PIDS="$LOAD_PIDS $!"; done
@@ -69,7 +73,7 @@ measure() {
   if [ -z "$window" ]; then
     echo "$path $condition: no window" >&2
   else
-    sleep 1
+    sleep ${AV_SYNC_SETTLE:-1}
     local staller=""
     if [ "$condition" = stall ]; then
       (sleep $((SECONDS_EACH / 2)); kill -STOP "$PIPEWIRE_PID"; sleep 0.5; kill -CONT "$PIPEWIRE_PID") &
@@ -82,9 +86,10 @@ measure() {
       stall_line=" after_stall_ms=$(awk -v from=$((SECONDS_EACH / 2)).5 '$1 > from + 1.0 { a = $2 < 0 ? -$2 : $2; if (a > m) m = a } END { printf "%.1f", m }' offsets.txt)"
     fi
     [ -n "${AV_SYNC_KEEP:-}" ] && cp offsets.txt "$AV_SYNC_KEEP/$path-$condition.txt"
-    local largest
+    local largest within
     largest=$(awk '{ a = $2 < 0 ? -$2 : $2; if (a > m) m = a } END { printf "%.1f", m }' offsets.txt 2>/dev/null)
-    echo "$path $condition $line largest_ms=$largest$stall_line"
+    within=$(awk '$2 >= -17 && $2 <= 17 { n++ } END { print n + 0 }' offsets.txt 2>/dev/null)
+    echo "$path $condition $line largest_ms=$largest within_17ms=$within$stall_line"
   fi
   kill "$SHOW_PID" 2>/dev/null; wait "$SHOW_PID" 2>/dev/null; SHOW_PID=""
   for p in $LOAD_PIDS; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done

@@ -14,8 +14,9 @@
 //   av_sync_probe WINDOW_ID MONITOR_SOURCE TRACK.mp3 SECONDS [DUMP_FILE]
 //   av_sync_probe --last-sound MONITOR_SOURCE SECONDS
 //
-// Prints one line: "frames=N median_ms=M max_ms=X min_ms=Y unmatched=U"
-// (signed offsets; max/min are the extremes; U frames fell on a block that
+// Prints one line: "frames=N median_ms=M max_ms=X min_ms=Y unmatched=U
+// shown=S" (N frames placed against the heard sound, of the S that showed;
+// signed offsets; max/min are the extremes; U frames fell on a block that
 // matched a repeat of the music more than a second away); DUMP_FILE gets
 // "seconds offset_ms picture_ms heard_ms" per frame, seconds counted from the
 // probe's start. Exit status 1 when nothing
@@ -57,8 +58,10 @@ int64_t nowNs()
 
 struct Recording {
     std::vector<float> mono;
-    std::vector<double> readNs;  // per read: when it returned
-    std::vector<double> zeroNs;  // per read: the time of sample 0 that read implies
+    std::vector<double> readNs;     // per read: when it returned
+    std::vector<double> arrivalNs;  // per read: when sample 0 would have arrived, from that read
+    std::vector<double> latencyNs;  // per read: the server's latency of the recording
+    std::vector<double> zeroNs;     // per read: when sample 0 was played (see dateReads)
     std::atomic<bool> stop{false};
     bool ok = false;
 };
@@ -90,13 +93,30 @@ void record(const char* source, Recording* rec)
         const pa_usec_t latency = pa_simple_get_latency(in, &error);
         for (int i = 0; i < kReadFrames; ++i)
             rec->mono.push_back((buffer[2 * i] + buffer[2 * i + 1]) * 0.5f);
-        // The next sample to read was captured `latency` ago.
         const double next = static_cast<double>(rec->mono.size());
         rec->readNs.push_back(static_cast<double>(at));
-        rec->zeroNs.push_back(at - latency * 1000.0 - next * 1e9 / kRate);
+        rec->arrivalNs.push_back(at - next * 1e9 / kRate);
+        rec->latencyNs.push_back(latency * 1000.0);
     }
     pa_simple_free(in);
     rec->ok = true;
+}
+
+// Dates the reads: a sample was played the recording's latency before it
+// arrived. The latency the server reports for a fresh recording stream is
+// off for its first few hundred milliseconds, so the typical one of the
+// whole recording stands for all reads; the arrivals keep each read's own
+// time, so that a stall's gap in the recording still shows.
+void dateReads(Recording* rec)
+{
+    if (rec->latencyNs.empty())
+        return;
+    std::vector<double> latencies = rec->latencyNs;
+    std::nth_element(latencies.begin(), latencies.begin() + latencies.size() / 2, latencies.end());
+    const double latency = latencies[latencies.size() / 2];
+    rec->zeroNs.clear();
+    for (double arrival : rec->arrivalNs)
+        rec->zeroNs.push_back(arrival - latency);
 }
 
 struct Frame {
@@ -152,8 +172,11 @@ std::vector<float> decodeTrack(const char* path)
 }
 
 // Where in the track the recorded block at `at` lies, searched within
-// [from, to]; -1 when no place matches well.
-int64_t locate(const std::vector<float>& track, const std::vector<float>& rec, int64_t at, int64_t from, int64_t to)
+// [from, to]; -1 when no place matches well, or, with `unique`, when a place
+// more than 10 ms from the best matches nearly as well (the soundtrack
+// repeats its bars: such a block cannot tell which repeat was heard).
+int64_t locate(const std::vector<float>& track, const std::vector<float>& rec, int64_t at, int64_t from, int64_t to,
+               bool unique)
 {
     double recEnergy = 0;
     for (int i = 0; i < kBlock; ++i)
@@ -164,6 +187,7 @@ int64_t locate(const std::vector<float>& track, const std::vector<float>& rec, i
     to = std::min<int64_t>(to, static_cast<int64_t>(track.size()) - kBlock);
     double best = 0.0;
     int64_t bestAt = -1;
+    std::vector<double> scores;
     for (int64_t lag = from; lag <= to; ++lag) {
         double dot = 0, energy = 0;
         const float* a = &rec[at];
@@ -172,15 +196,20 @@ int64_t locate(const std::vector<float>& track, const std::vector<float>& rec, i
             dot += a[i] * b[i];
             energy += b[i] * b[i];
         }
-        if (energy <= 0)
-            continue;
-        const double score = dot / std::sqrt(recEnergy * energy);
+        const double score = energy > 0 ? dot / std::sqrt(recEnergy * energy) : 0.0;
+        scores.push_back(score);
         if (score > best) {
             best = score;
             bestAt = lag;
         }
     }
-    return best > 0.8 ? bestAt : -1;
+    if (best <= 0.8)
+        return -1;
+    if (unique)
+        for (int64_t lag = from; lag <= to; ++lag)
+            if (std::llabs(lag - bestAt) > kRate / 100 && scores[static_cast<size_t>(lag - from)] > best * 0.95)
+                return -1;
+    return bestAt;
 }
 }
 
@@ -197,6 +226,7 @@ int lastSound(const char* source, double seconds)
     nanosleep(&pause, nullptr);
     rec.stop.store(true);
     recorder.join();
+    dateReads(&rec);
     if (!rec.ok || rec.zeroNs.empty())
         return 1;
     int64_t last = -1;
@@ -242,6 +272,7 @@ int main(int argc, char** argv)
     rec.stop.store(true);
     recorder.join();
     XCloseDisplay(display);
+    dateReads(&rec);
     if (!rec.ok || rec.zeroNs.empty()) {
         std::fprintf(stderr, "av_sync_probe: no recording\n");
         return 1;
@@ -277,16 +308,19 @@ int main(int argc, char** argv)
     for (int64_t at = 0; at + kBlock <= static_cast<int64_t>(rec.mono.size()); at += kBlockStep) {
         int64_t found = -1;
         if (expected >= 0)
-            found = locate(track, rec.mono, at, expected - kRate / 50, expected + kRate / 50);
+            found = locate(track, rec.mono, at, expected - kRate / 50, expected + kRate / 50, false);
         if (found < 0) {
-            // Anywhere near what the picture showed then.
+            // Anywhere near what the picture showed then (frames shown while
+            // nothing was recorded, in a stall, cannot tell).
             int guessMs = -1;
-            for (const Frame& f : frames)
-                if (recordedAt(static_cast<double>(f.ns)) <= at)
+            for (const Frame& f : frames) {
+                const double recAt = recordedAt(static_cast<double>(f.ns));
+                if (recAt >= 0 && recAt <= at)
                     guessMs = f.ms;
+            }
             if (guessMs >= 0) {
                 const int64_t guess = static_cast<int64_t>(guessMs) * kRate / 1000;
-                found = locate(track, rec.mono, at, guess - kRate, guess + kRate);
+                found = locate(track, rec.mono, at, guess - kRate, guess + kRate, true);
             }
         }
         if (found >= 0)
@@ -299,6 +333,8 @@ int main(int argc, char** argv)
     int unmatched = 0;
     for (size_t i = 1; i < frames.size(); ++i) {  // the first value was there before the probe looked
         const double recAt = recordedAt(static_cast<double>(frames[i].ns));
+        if (recAt < 0)
+            continue;  // shown while nothing was recorded (a stall)
         // The nearest located block within half a step, played on at the
         // track's own rate from there.
         const Place* near = nullptr;
@@ -328,7 +364,7 @@ int main(int argc, char** argv)
     }
     std::vector<double> sorted = offsets;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("frames=%zu median_ms=%.1f max_ms=%.1f min_ms=%.1f unmatched=%d\n", offsets.size(),
-                sorted[sorted.size() / 2], sorted.back(), sorted.front(), unmatched);
+    std::printf("frames=%zu median_ms=%.1f max_ms=%.1f min_ms=%.1f unmatched=%d shown=%zu\n", offsets.size(),
+                sorted[sorted.size() / 2], sorted.back(), sorted.front(), unmatched, frames.size() - 1);
     return 0;
 }

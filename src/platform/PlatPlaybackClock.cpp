@@ -64,7 +64,8 @@ int PlaybackClock::positionMs(int64_t nowNs)
 }
 
 ServerClock::ServerClock()
-    : m_rate(44100), m_playing(false), m_heldFrames(0), m_base(), m_played(), m_latestNs(0), m_count(0), m_next(0)
+    : m_rate(44100), m_playing(false), m_heldFrames(0), m_base(), m_played(), m_at(),
+      m_latestNs(0), m_count(0), m_next(0)
 {
 }
 
@@ -94,6 +95,7 @@ void ServerClock::onReport(int64_t playedFrames, bool playing, int64_t nowNs)
     m_playing = true;
     m_base[m_next] = playedFrames - framesAt(nowNs, m_rate);
     m_played[m_next] = playedFrames;
+    m_at[m_next] = nowNs;
     m_latestNs = nowNs;
     m_next = (m_next + 1) % kReports;
     if (m_count < kReports)
@@ -104,21 +106,24 @@ int64_t ServerClock::heardFrames(int64_t nowNs) const
 {
     if (!m_playing || m_count == 0)
         return m_heldFrames;
-    int64_t best = m_base[0];
-    int64_t highest = m_played[0];
-    int64_t step = 0;
-    for (int i = 0; i < m_count; ++i) {
-        if (m_base[i] > best)
+    // The recent reports, newest first; the newest always counts.
+    const int64_t kWindowNs = 100000000;
+    int64_t best = 0;
+    int64_t highest = 0;
+    int64_t step = 0;  // the largest advance between two consecutive reports: one period
+    for (int k = 1; k <= m_count; ++k) {
+        const int i = (m_next - k + kReports) % kReports;
+        if (k > 1 && m_at[i] < m_latestNs - kWindowNs)
+            break;
+        if (k == 1 || m_base[i] > best)
             best = m_base[i];
-        if (m_played[i] > highest)
+        if (k == 1 || m_played[i] > highest)
             highest = m_played[i];
-    }
-    // The largest advance between two consecutive reports: one period.
-    for (int k = 1; k < m_count; ++k) {
-        const int newer = (m_next - k + kReports) % kReports;
-        const int older = (m_next - k - 1 + kReports) % kReports;
-        if (m_played[newer] - m_played[older] > step)
-            step = m_played[newer] - m_played[older];
+        if (k < m_count) {
+            const int older = (m_next - k - 1 + kReports) % kReports;
+            if (m_played[i] - m_played[older] > step)
+                step = m_played[i] - m_played[older];
+        }
     }
     int64_t frames = best + framesAt(nowNs, m_rate);
     const int64_t sinceNs = nowNs > m_latestNs ? nowNs - m_latestNs : 0;

@@ -49,14 +49,16 @@ public:
 // Reports come in steps of the server's processing period and arrive late by
 // scheduling, so each one is a lower bound of the true line `played = c +
 // elapsed time x rate`; the clock takes the highest c of the recent reports
-// (the last 48 of them: a quarter second
-// at the 5 ms the audio thread asks, longer than PipeWire's usual periods) and runs on at the stream's rate between
-// them. A report while the server holds playback (at the start, after an
-// underrun) stops the clock at that point until playback runs again; and the
-// clock never runs more than one step of the reports (one period), plus the
-// time since the latest report, past the highest played position reported,
-// so that a server that stalls while it still says it plays and answers
-// stops the clock too.
+// (those of the last 100 ms, at most 48: longer than PipeWire's usual
+// periods, so that one of them followed a step closely; no longer, since a
+// report that said too much while the server changed its period would hold
+// the clock ahead as long as it counts) and runs on at the stream's rate
+// between them. A report while the server holds playback (at the start,
+// after an underrun) stops the clock at that point until playback runs
+// again; and the clock never runs more than one
+// step of the reports (one period), plus the time since the latest report,
+// past the highest played position reported, so that a server that stalls
+// while it still says it plays and answers stops the clock too.
 class ServerClock {
 public:
     ServerClock();
@@ -71,6 +73,7 @@ public:
     int64_t m_heldFrames;      // while not playing: where it stopped
     int64_t m_base[kReports];  // c of the recent reports: played - elapsed x rate
     int64_t m_played[kReports];
+    int64_t m_at[kReports];    // when each was reported
     int64_t m_latestNs;        // time of the latest report
     int m_count;
     int m_next;

@@ -18,6 +18,7 @@
 #include "show/ShowReplay.h"
 #include "show/ShowStart.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <initializer_list>
@@ -390,16 +391,17 @@ void formatPlayerTime(int positionMs, int lengthMs, char* text, int size)
     std::snprintf(text, static_cast<size_t>(size), "%d:%02d / %d:%02d", at / 60, at % 60, length / 60, length % 60);
 }
 
-int64_t nextDisplayLeadUs(int64_t meanUs, int64_t frameUs)
+int64_t noteDisplayLeadUs(DisplayLead* lead, int64_t frameUs)
 {
-    // A frame longer than this is a stall (a seek's replay, a swapped-out
-    // process), not the way frames reach the screen.
-    const int64_t kLongestUs = 100000;
-    if (frameUs < 0)
-        frameUs = 0;
-    if (frameUs > kLongestUs)
-        frameUs = kLongestUs;
-    return meanUs + (frameUs - meanUs) / 16;
+    lead->m_frameUs[lead->m_next] = frameUs > 0 ? frameUs : 0;
+    lead->m_next = (lead->m_next + 1) % DISPLAY_LEAD_FRAMES;
+    if (lead->m_count < DISPLAY_LEAD_FRAMES)
+        ++lead->m_count;
+    int64_t sorted[DISPLAY_LEAD_FRAMES];
+    std::copy(lead->m_frameUs, lead->m_frameUs + lead->m_count, sorted);
+    std::nth_element(sorted, sorted + lead->m_count / 2, sorted + lead->m_count);
+    lead->m_leadUs = sorted[lead->m_count / 2];
+    return lead->m_leadUs;
 }
 
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker)
@@ -453,9 +455,9 @@ void runPlayerPass(GlWindow* window, Player* player)
     plat::waitForDisplayServer(window->m_hWnd);
     // The swap has handed the frame over: from now on the music time of the
     // next frame is read this far before it will be seen.
-    player->m_displayLeadUs = nextDisplayLeadUs(player->m_displayLeadUs, nowUs() - readUs);
+    const int64_t leadUs = noteDisplayLeadUs(&player->m_displayLead, nowUs() - readUs);
     if (g_pSound)
-        g_pSound->m_displayLeadMs = static_cast<int>((player->m_displayLeadUs + 500) / 1000);
+        g_pSound->m_displayLeadMs = static_cast<int>((leadUs + 500) / 1000);
     if (key != KEY_NONE && !window->m_quitPosted)
         act(window, player, key);
     else

@@ -29,6 +29,18 @@ const int PLAYER_KEY_COUNT = 6;
 const int PLAYER_BAR_HEIGHT = 30;
 const int PLAYER_BAR_MARGIN = 8;
 
+// A frame's time from reading the music clock to the screen: the median of
+// the last frames' times, in microseconds, so that a stalled frame (a seek's
+// replay, a swapped-out process) does not move it at all, and a lasting
+// change of the frame time shows within half as many frames.
+const int DISPLAY_LEAD_FRAMES = 31;
+struct DisplayLead {
+    int64_t m_frameUs[DISPLAY_LEAD_FRAMES];
+    int m_count;
+    int m_next;
+    int64_t m_leadUs;  // the median
+};
+
 struct Player {
     bool m_paused;
     bool m_keyDown[PLAYER_KEY_COUNT];  // Space, Left, Right, Home, '.', ',' at the last read
@@ -43,18 +55,16 @@ struct Player {
     int m_heldHeight;
     bool m_held;
     void (*m_pumpEvents)(GlWindow* window);  // for the replay of a seek
-    // How long a frame takes from reading the music clock to being shown, a
-    // running mean in microseconds; the clock shows each frame this far ahead.
-    int64_t m_displayLeadUs;
+    // How long a frame takes from reading the music clock to being shown;
+    // the clock shows each frame this far ahead.
+    DisplayLead m_displayLead;
     // For measuring: every frame carries its music time as a code of black
     // and white cells in the picture's top left corner (see drawTimeMarker).
     bool m_timeMarker;
 };
 
-// The running mean of a frame's time to the screen after one more frame took
-// `frameUs`: it follows a change within a few dozen frames, and one stalled
-// frame moves it only a little.
-int64_t nextDisplayLeadUs(int64_t meanUs, int64_t frameUs);
+// Notes one more frame's time to the screen and returns the new lead.
+int64_t noteDisplayLeadUs(DisplayLead* lead, int64_t frameUs);
 
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker);
 // Once the loop begins or resumes (after the start-up and its replay, a

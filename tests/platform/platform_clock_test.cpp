@@ -199,3 +199,37 @@ TEST(PlatformServerClock, FollowsSteppedLateReportsHoldsAndRecovers)
     EXPECT_LE(std::llabs(clock.heardFrames(now) - truth), tolerance);
     EXPECT_GE(clock.heardFrames(now), held);
 }
+
+TEST(PlatformServerClock, FollowsALatencyChangeAndForgetsAReportThatSaidTooMuch)
+{
+    const int64_t quantum = 941;  // PipeWire's 1024 frames at 48 kHz, in 44.1 kHz frames
+    const int64_t t0 = 55 * 1000 * kMs;
+    const int64_t tolerance = 6 * kRate / 1000;
+    struct Case {
+        const char* what;
+        int64_t shiftFrames;  // from report 100 on, the server says this much less was played
+        bool once;            // ... in report 100 alone
+        int64_t lateNs;       // report 100 alone is dated this late
+        int checkAfterMs;     // when the clock must be on the truth again
+    } cases[] = {
+        {"latency grows by 46 ms (another stream joins)", 2048, false, 0, 125},
+        {"latency grows by 2 ms", 88, false, 0, 125},
+        {"latency shrinks by 20 ms", -882, false, 0, 125},
+        {"one report says 46 ms too much (the period changes)", -2048, true, 0, 125},
+        {"one report 12 ms late", 0, false, 12 * kMs, 0},
+        {"nothing changes", 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        plat::ServerClock clock;
+        clock.reset(kRate);
+        int64_t now = t0;
+        for (int i = 0; i <= 100 + c.checkAfterMs / 5; ++i) {
+            now = t0 + i * 5 * kMs;
+            const int64_t shift = (c.once ? i == 100 : i >= 100) ? c.shiftFrames : 0;
+            const int64_t played = ((now - t0) * kRate / 1000000000 - shift) / quantum * quantum;
+            clock.onReport(played, true, now + (i == 100 ? c.lateNs : 0));
+        }
+        const int64_t truth = (now - t0) * kRate / 1000000000 - (c.once ? 0 : c.shiftFrames);
+        EXPECT_LE(std::llabs(clock.heardFrames(now) - truth), tolerance) << c.what;
+    }
+}

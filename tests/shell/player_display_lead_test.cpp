@@ -1,40 +1,44 @@
 // SPDX-License-Identifier: MIT
-// The running mean of a frame's time from the clock read to the screen: it
-// settles on a steady frame time, follows a change of it within a few dozen
-// frames, and a single stalled frame (a seek's replay, a swapped-out
-// process) moves it only a little.
+// A frame's time from the clock read to the screen: it settles on a steady
+// frame time, follows a lasting change of it within the frames it remembers,
+// and stalled frames (a seek's replay, a swapped-out process) do not move it.
 #include "shell/Player.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
-int64_t afterFrames(int64_t meanUs, int64_t frameUs, int frames)
-{
-    for (int i = 0; i < frames; ++i)
-        meanUs = nextDisplayLeadUs(meanUs, frameUs);
-    return meanUs;
-}
+struct Frames {
+    int frames;
+    int64_t frameUs;
+};
 }
 
 TEST(PlayerDisplayLead, SettlesFollowsAndIgnoresStalls)
 {
     struct Case {
         const char* what;
-        int64_t startUs;
-        int64_t frameUs;
-        int frames;
-        int64_t leastUs;
-        int64_t mostUs;
+        std::vector<Frames> runs;
+        int64_t leadUs;
     } cases[] = {
-        {"from nothing to 16.7 ms frames", 0, 16700, 120, 16000, 16700},
-        {"frames slow down to 40 ms", 16700, 40000, 60, 38000, 40000},
-        {"frames speed up to 10 ms", 40000, 10000, 60, 10000, 12000},
-        {"one frame of two seconds", 16700, 2000000, 1, 16700, 22000},
-        {"a clock read after the swap", 16700, -5000, 1, 15000, 16700},
+        {"the first frame", {{1, 16700}}, 16700},
+        {"steady 16.7 ms frames", {{120, 16700}}, 16700},
+        {"frames slow down to 40 ms", {{60, 16700}, {16, 40000}}, 40000},
+        {"frames speed up to 10 ms", {{60, 40000}, {16, 10000}}, 10000},
+        {"a short slow patch", {{60, 16700}, {15, 40000}}, 16700},
+        {"one frame of two seconds", {{60, 16700}, {1, 2000000}}, 16700},
+        {"a stall of ten frames among steady ones", {{60, 16700}, {10, 500000}, {5, 16700}}, 16700},
+        {"a clock read after the swap", {{60, 16700}, {1, -5000}}, 16700},
+        {"only such reads", {{3, -5000}}, 0},
     };
     for (const Case& c : cases) {
-        const int64_t mean = afterFrames(c.startUs, c.frameUs, c.frames);
-        EXPECT_GE(mean, c.leastUs) << c.what;
-        EXPECT_LE(mean, c.mostUs) << c.what;
+        DisplayLead lead = DisplayLead();
+        int64_t last = -1;
+        for (const Frames& run : c.runs)
+            for (int i = 0; i < run.frames; ++i)
+                last = noteDisplayLeadUs(&lead, run.frameUs);
+        EXPECT_EQ(last, c.leadUs) << c.what;
+        EXPECT_EQ(lead.m_leadUs, c.leadUs) << c.what;
     }
 }
