@@ -1155,7 +1155,7 @@ bool openVorbisFile(plat::Mp3Stream* s, const ov_callbacks& callbacks)
 struct OggLink {
     int serial;
     long rate;
-    ogg_int64_t lastGranule;  // the samples up to its last page that dates one
+    ogg_int64_t samples;  // up to its last page that dates them
 };
 
 // The links of an Ogg Vorbis file in order, from its pages as libogg finds
@@ -1183,7 +1183,7 @@ std::vector<OggLink> oggLinks(int fd)
             }
             const ogg_int64_t granule = ogg_page_granulepos(&page);
             if (granule > 0)
-                links.back().lastGranule = granule;
+                links.back().samples = granule;
             continue;
         }
         if (got < 0)
@@ -1215,37 +1215,9 @@ bool openVorbisStream(plat::Mp3Stream* s)
 
 bool openVorbis(plat::Mp3Stream* s, plat::Mp3Info* info)
 {
-    const std::vector<OggLink> chain = oggLinks(s->fd);
-    if (chain.size() > 1) {
-        if (!openVorbisStream(s))
-            return false;
-        s->kind = plat::Mp3Stream::kVorbis;
-        s->vorbisChained = true;
-        const vorbis_info* vi = ov_info(s->vorbis, 0);
-        if (!vi || vi->channels < 1 || vi->rate < 1000 || vi->rate > 384000)
-            return false;
-        s->vorbisSamples.resize(kInputFrames * 8);
-        s->seekDirect = false;
-        std::snprintf(info->format, sizeof info->format, "Ogg Vorbis");
-        info->rateCount = 0;
-        long lastRate = 0;
-        double seconds = 0.0;
-        for (const OggLink& link : chain) {
-            if (link.rate <= 0)
-                continue;
-            if (link.rate != lastRate) {
-                if (info->rateCount < plat::Mp3Info::kMaxRates)
-                    info->rates[info->rateCount] = static_cast<int>(link.rate);
-                ++info->rateCount;
-                lastRate = link.rate;
-            }
-            seconds += static_cast<double>(link.lastGranule) / link.rate;
-        }
-        info->channels = vi->channels;
-        info->lengthMs = static_cast<int64_t>(seconds * 1000.0 + 0.5);
-        return info->rateCount > 0;
-    }
-    if (!openVorbisFile(s, {vorbisRead, vorbisSeek, nullptr, vorbisTell}))
+    std::vector<OggLink> links = oggLinks(s->fd);
+    s->vorbisChained = links.size() > 1;
+    if (!(s->vorbisChained ? openVorbisStream(s) : openVorbisFile(s, {vorbisRead, vorbisSeek, nullptr, vorbisTell})))
         return false;
     s->kind = plat::Mp3Stream::kVorbis;
     const vorbis_info* vi = ov_info(s->vorbis, 0);
@@ -1253,25 +1225,33 @@ bool openVorbis(plat::Mp3Stream* s, plat::Mp3Info* info)
         return false;
     // ov_read hands over at most this much at a time, whatever the channels.
     s->vorbisSamples.resize(kInputFrames * 8);
-    const long links = ov_streams(s->vorbis);
-    const ogg_int64_t total = ov_pcm_total(s->vorbis, -1);
-    s->seekDirect = links == 1 && vi->rate == s->outRate && ov_seekable(s->vorbis) && total >= 0;
+    if (!s->vorbisChained) {
+        // libvorbisfile's own account, which allows for a stream that does
+        // not start at sample 0.
+        const long count = ov_streams(s->vorbis);
+        const ogg_int64_t total = ov_pcm_total(s->vorbis, -1);
+        s->seekDirect = count == 1 && vi->rate == s->outRate && ov_seekable(s->vorbis) && total >= 0;
+        links.clear();
+        for (long link = 0; link < count; ++link) {
+            const vorbis_info* li = ov_info(s->vorbis, static_cast<int>(link));
+            const ogg_int64_t samples = ov_pcm_total(s->vorbis, static_cast<int>(link));
+            links.push_back({0, li ? li->rate : 0, samples > 0 ? samples : 0});
+        }
+    }
     std::snprintf(info->format, sizeof info->format, "Ogg Vorbis");
     info->rateCount = 0;
     long lastRate = 0;
     double seconds = 0.0;
-    for (long link = 0; link < links; ++link) {
-        const vorbis_info* li = ov_info(s->vorbis, static_cast<int>(link));
-        if (!li || li->rate <= 0)
+    for (const OggLink& link : links) {
+        if (link.rate <= 0)
             continue;
-        if (li->rate != lastRate) {
+        if (link.rate != lastRate) {
             if (info->rateCount < plat::Mp3Info::kMaxRates)
-                info->rates[info->rateCount] = static_cast<int>(li->rate);
+                info->rates[info->rateCount] = static_cast<int>(link.rate);
             ++info->rateCount;
-            lastRate = li->rate;
+            lastRate = link.rate;
         }
-        const ogg_int64_t samples = ov_pcm_total(s->vorbis, static_cast<int>(link));
-        seconds += samples > 0 ? static_cast<double>(samples) / li->rate : 0.0;
+        seconds += static_cast<double>(link.samples) / link.rate;
     }
     info->channels = vi->channels;
     info->lengthMs = static_cast<int64_t>(seconds * 1000.0 + 0.5);
