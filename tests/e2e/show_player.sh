@@ -34,19 +34,29 @@ wait_log() {
 }
 
 [ "$(screen_size)" = 1920x1080 ] || fail "Xvfb is not 1920x1080"
-"$PROGRAM" --mode desktop --log >out.txt 2>&1 &
-PID=$!
 trap 'kill "$PID" 2>/dev/null; rm -rf "$WORK_DIR"' EXIT
-WID=$(timeout 60 xdotool search --sync --onlyvisible --name '^Ostravelle$' | head -n 1)
-[ -n "$WID" ] || fail "no window"
-
-# During loading: Escape and S do nothing.
-if ! log_has 'LOOP: +++ joining loop'; then
+# During loading: Escape and S do nothing. A key still held when the loop
+# begins acts in its first frame (Escape held ends the show), so a press
+# that the loop's start overtook before the release proves nothing: such a
+# run is started again, and the third goes on without the press.
+for attempt in 1 2 3; do
+    rm -f LogFile.txt
+    "$PROGRAM" --mode desktop --log >out.txt 2>&1 &
+    PID=$!
+    WID=$(timeout 60 xdotool search --sync --onlyvisible --name '^Ostravelle$' | head -n 1)
+    [ -n "$WID" ] || fail "no window"
+    LOADING_PRESS=0
+    # The last try goes on without a press: loading here is too short for one.
+    log_has 'LOOP: +++ joining loop' || [ "$attempt" = 3 ] && break
     xdotool keydown Escape keydown s
     sleep 0.2
     xdotool keyup Escape keyup s
-    LOADING_PRESS=1
-fi
+    log_has 'LOOP: +++ joining loop' || { LOADING_PRESS=1; break; }
+    echo "attempt $attempt: loading ended while the keys were down; again"
+    kill "$PID" 2>/dev/null
+    wait "$PID" 2>/dev/null
+    rm -rf data/shots
+done
 wait_log 'LOOP: +++ joining loop' 240 || fail "start-up did not reach the loop"
 sleep 2
 kill -0 "$PID" 2>/dev/null || { cat out.txt; fail "Escape during loading ended the show"; }
