@@ -16,7 +16,9 @@
 # frames, stall stops the sound server for 500 ms in the middle.
 # AV_SYNC_KEEP=DIR keeps each run's offsets ("seconds offset_ms picture_ms
 # heard_ms" per frame) as DIR/PATH-CONDITION.txt; AV_SYNC_SETTLE=SECONDS waits
-# that long (default 1) between the show's start and the measurement.
+# that long (default 1) between the show's start and the measurement;
+# AV_SYNC_START=MS starts the show at that music time (default 30000); the
+# whole show is AV_SYNC_START=0 with SECONDS 230.
 set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath "${1:-$ROOT/build}")
@@ -62,7 +64,7 @@ measure() {
   fi
   local driver=()
   [ "$path" = alsa ] && driver=(SDL_AUDIODRIVER=alsa)
-  env "${driver[@]}" OSTRAVELLE_TIME_MARKER=1 "$PROGRAM" --mode 640x480 --windowed --log --start-at 30000 \
+  env "${driver[@]}" OSTRAVELLE_TIME_MARKER=1 "$PROGRAM" --mode 640x480 --windowed --log --start-at "${AV_SYNC_START:-30000}" \
     >stdout.txt 2>stderr.txt &
   SHOW_PID=$!
   for _ in $(seq 1 300); do

@@ -30,10 +30,12 @@ const int PLAYER_BAR_HEIGHT = 30;
 const int PLAYER_BAR_MARGIN = 8;
 
 // A frame's time from reading the music clock to the screen: the median of
-// the last frames' times, in microseconds, so that a stalled frame (a seek's
-// replay, a swapped-out process) does not move it at all, and a lasting
-// change of the frame time shows within half as many frames.
-const int DISPLAY_LEAD_FRAMES = 31;
+// the last frames' times, in microseconds, so that one or two stalled frames
+// (a seek's replay, a swapped-out process) do not move it at all, and a
+// lasting change of the frame time shows within three frames. Few: on a busy
+// machine the frame time follows the scene, and a longer memory kept the
+// picture on the last scene's time, behind or ahead of the sound.
+const int DISPLAY_LEAD_FRAMES = 5;
 struct DisplayLead {
     int64_t m_frameUs[DISPLAY_LEAD_FRAMES];
     int m_count;

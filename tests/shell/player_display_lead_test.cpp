@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A frame's time from the clock read to the screen: it settles on a steady
-// frame time, follows a lasting change of it within the frames it remembers,
-// and stalled frames (a seek's replay, a swapped-out process) do not move it.
+// frame time, follows a lasting change of it within three frames, and one or
+// two stalled frames (a seek's replay, a swapped-out process) do not move it.
 #include "shell/Player.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +24,11 @@ TEST(PlayerDisplayLead, SettlesFollowsAndIgnoresStalls)
     } cases[] = {
         {"the first frame", {{1, 16700}}, 16700},
         {"steady 16.7 ms frames", {{120, 16700}}, 16700},
-        {"frames slow down to 40 ms", {{60, 16700}, {16, 40000}}, 40000},
-        {"frames speed up to 10 ms", {{60, 40000}, {16, 10000}}, 10000},
-        {"a short slow patch", {{60, 16700}, {15, 40000}}, 16700},
+        {"frames slow down to 40 ms", {{60, 16700}, {3, 40000}}, 40000},
+        {"frames speed up to 10 ms", {{60, 40000}, {3, 10000}}, 10000},
+        {"a short slow patch", {{60, 16700}, {2, 40000}}, 16700},
         {"one frame of two seconds", {{60, 16700}, {1, 2000000}}, 16700},
-        {"a stall of ten frames among steady ones", {{60, 16700}, {10, 500000}, {5, 16700}}, 16700},
+        {"a stall of ten frames, then three steady ones", {{60, 16700}, {10, 500000}, {3, 16700}}, 16700},
         {"a clock read after the swap", {{60, 16700}, {1, -5000}}, 16700},
         {"only such reads", {{3, -5000}}, 0},
     };
