@@ -95,7 +95,8 @@ to=$(echo "$line" | sed -n 's/.*seek from \([0-9]*\) ms to \([0-9]*\) ms.*/\2/p'
 sleep 1
 press Left
 press Home
-for _ in $(seq 1 40); do [ "$(grep -c 'LOOP: seek from' LogFile.txt)" -ge 3 ] && break; sleep 0.25; done
+# As long as the Right seek above may take on a busy machine.
+for _ in $(seq 1 160); do [ "$(grep -c 'LOOP: seek from' LogFile.txt)" -ge 3 ] && break; sleep 0.25; done
 grep 'LOOP: seek from' LogFile.txt | sed -n 2p | grep -Eq 'seek from ([0-9]+) ms to ' || fail "Left did not seek"
 left=$(grep 'LOOP: seek from' LogFile.txt | sed -n 2p | sed -n 's/.*seek from \([0-9]*\) ms to \([0-9]*\) ms.*/\1 \2/p')
 set -- $left

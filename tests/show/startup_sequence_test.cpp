@@ -24,6 +24,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,13 +79,26 @@ protected:
         settings = defaultDemoSettings();
         settings.m_offline = true;
         settings.m_log = true;
+        // There is no data folder here, so screenshots go to the user's
+        // folder: this test's own, not the person's running it (whose shots
+        // the cases below would delete) nor one shared with other tests.
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        hadXdg = xdg != nullptr;
+        if (hadXdg) oldXdg = xdg;
+        setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     }
     void TearDown() override
     {
         shutdownDemo();
+        if (hadXdg)
+            setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
     }
 
     TempDir dir;
+    bool hadXdg = false;
+    std::string oldXdg;
     GlWindow window;
     DemoSettings settings;
 };
@@ -341,6 +355,7 @@ TEST_F(ShowStartup, KeysHeldWhenTheLoopBeginsActInItsFirstFrame)
         ASSERT_NE(g_pInput, nullptr);
         ASSERT_NE(g_pInput->m_pKeyboard, nullptr);
         const std::string folder = g_pTexManager->m_shotDir;
+        ASSERT_EQ(folder.rfind(dir.path() + "/", 0), 0u) << folder;
         std::filesystem::remove_all(folder);
         pushKey(c.key, true);
         if (c.releasedBeforeLoop) pushKey(c.key, false);
