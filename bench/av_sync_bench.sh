@@ -10,7 +10,8 @@
 # sound; after_stall the largest size from 1 s after the end of the stall on.
 #   bench/av_sync_bench.sh [BUILD_DIR] [SECONDS] [PATHS] [CONDITIONS]
 # PATHS: any of "pulse alsa" (default both): the program's own sound-server
-# path, and SDL's ALSA driver through PipeWire's ALSA plugin.
+# path, and its own ALSA path (SDL_AUDIODRIVER=alsa) through PipeWire's ALSA
+# plugin.
 # CONDITIONS: any of "idle loaded quantum256 stall" (default all): loaded runs
 # two busy loops beside the show, quantum256 forces PipeWire's quantum to 256
 # frames, stall stops the sound server for 500 ms in the middle.
