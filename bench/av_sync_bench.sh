@@ -9,12 +9,15 @@
 # of an offset, W the placed frames within one 60 Hz frame (17 ms) of the
 # sound; after_stall the largest size from 1 s after the end of the stall on.
 #   bench/av_sync_bench.sh [BUILD_DIR] [SECONDS] [PATHS] [CONDITIONS]
-# PATHS: any of "pulse alsa" (default both): the program's own sound-server
-# path, and its own ALSA path (SDL_AUDIODRIVER=alsa) through PipeWire's ALSA
-# plugin.
+# PATHS: any of "pulse alsa pulseaudio" (default all): the program's own
+# sound-server path and its own ALSA path (SDL_AUDIODRIVER=alsa, through
+# PipeWire's ALSA plugin) on PipeWire, and the sound-server path on a
+# PulseAudio daemon (the Debian package, downloaded once and unpacked into
+# BUILD_DIR/pulseaudio, since it cannot be installed beside PipeWire's).
 # CONDITIONS: any of "idle loaded quantum256 stall" (default all): loaded runs
 # two busy loops beside the show, quantum256 forces PipeWire's quantum to 256
-# frames, stall stops the sound server for 500 ms in the middle.
+# frames (PipeWire only), stall stops the sound server for 500 ms in the
+# middle.
 # AV_SYNC_KEEP=DIR keeps each run's offsets ("seconds offset_ms picture_ms
 # heard_ms" per frame) as DIR/PATH-CONDITION.txt; AV_SYNC_SETTLE=SECONDS waits
 # that long (default 1) between the show's start and the measurement;
@@ -24,7 +27,7 @@ set -u
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(realpath "${1:-$ROOT/build}")
 SECONDS_EACH=${2:-12}
-PATHS=${3:-pulse alsa}
+PATHS=${3:-pulse alsa pulseaudio}
 CONDITIONS=${4:-idle loaded quantum256 stall}
 PROGRAM=$BUILD/ostravelle
 PROBE=$BUILD/bench/av_sync_probe
@@ -57,7 +60,9 @@ measure() {
   mkdir -p "$run" && cd "$run" || return 1
   ln -s "$BUILD/data" data
   # A loaded machine can keep the session from coming up in time: once more.
-  start_sound_server "$run/sound" || { stop_sound_server; start_sound_server "$run/sound-again"; } ||
+  local start=(start_sound_server)
+  [ "$path" = pulseaudio ] && start=(start_pulseaudio_server_in)
+  "${start[@]}" "$run/sound" || { stop_sound_server; "${start[@]}" "$run/sound-again"; } ||
     { echo "$path $condition: the sound server did not start" >&2; return 1; }
   [ "$condition" = quantum256 ] && pw-metadata -n settings 0 clock.force-quantum 256 >/dev/null
   if [ "$condition" = loaded ]; then
@@ -101,8 +106,19 @@ measure() {
   cd "$WORK" || return 1
 }
 
+PULSEAUDIO_ROOT=$BUILD/pulseaudio
+start_pulseaudio_server_in() { start_pulseaudio_server "$1" "$PULSEAUDIO_ROOT"; }
+if [[ " $PATHS " == *" pulseaudio "* ]] && ! unpack_pulseaudio "$PULSEAUDIO_ROOT"; then
+  echo "av_sync_bench: cannot download and unpack the Debian package pulseaudio: no pulseaudio runs" >&2
+  PATHS=${PATHS//pulseaudio/}
+fi
+
 for path in $PATHS; do
   for condition in $CONDITIONS; do
+    if [ "$path" = pulseaudio ] && [ "$condition" = quantum256 ]; then
+      echo "pulseaudio quantum256: not run (a PipeWire setting)"
+      continue
+    fi
     measure "$path" "$condition"
   done
 done

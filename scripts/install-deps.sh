@@ -29,6 +29,9 @@ PACKAGES=(
   weston imagemagick
   shellcheck slurmctld slurmd slurm-client munge
   libpulse-dev libx11-dev pipewire wireplumber pipewire-pulse pipewire-alsa pulseaudio-utils dbus
+  # What the PulseAudio daemon needs that the sync bench unpacks (its package
+  # cannot be installed beside pipewire-pulse).
+  libtdb1 libspeexdsp1
   libsndfile1-dev libogg-dev libvorbis-dev libopusfile-dev flac vorbis-tools opus-tools
   "$@"
 )
