@@ -84,7 +84,10 @@ measure() {
     sleep ${AV_SYNC_SETTLE:-1}
     local staller=""
     if [ "$condition" = stall ]; then
-      (sleep $((SECONDS_EACH / 2)); kill -STOP "$PIPEWIRE_PID"; sleep 0.5; kill -CONT "$PIPEWIRE_PID") &
+      # The process that plays: PipeWire's graph, or the PulseAudio daemon.
+      local server=$PIPEWIRE_PID
+      [ "$path" = pulseaudio ] && server=$PULSE_PID
+      (sleep $((SECONDS_EACH / 2)); kill -STOP "$server"; sleep 0.5; kill -CONT "$server") &
       staller=$!
     fi
     line=$("$PROBE" "$window" "$SOUND_SINK.monitor" data/vigildnb.mp3 "$SECONDS_EACH" offsets.txt) ||
