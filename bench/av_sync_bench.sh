@@ -19,7 +19,8 @@
 # frames (PipeWire only), stall stops the sound server for 500 ms in the
 # middle.
 # AV_SYNC_KEEP=DIR keeps each run's offsets ("seconds offset_ms picture_ms
-# heard_ms" per frame) as DIR/PATH-CONDITION.txt; AV_SYNC_SETTLE=SECONDS waits
+# heard_ms" per frame) as DIR/PATH-CONDITION.txt, and the show's stderr and
+# log beside them (.stderr, .log); AV_SYNC_SETTLE=SECONDS waits
 # that long (default 1) between the show's start and the measurement;
 # AV_SYNC_START=MS starts the show at that music time (default 30000); the
 # whole show is AV_SYNC_START=0 with SECONDS 230.
@@ -96,7 +97,11 @@ measure() {
       wait "$staller"
       stall_line=" after_stall_ms=$(awk -v from=$((SECONDS_EACH / 2)).5 '$1 > from + 1.0 { a = $2 < 0 ? -$2 : $2; if (a > m) m = a } END { printf "%.1f", m }' offsets.txt)"
     fi
-    [ -n "${AV_SYNC_KEEP:-}" ] && cp offsets.txt "$AV_SYNC_KEEP/$path-$condition.txt"
+    if [ -n "${AV_SYNC_KEEP:-}" ]; then
+      cp offsets.txt "$AV_SYNC_KEEP/$path-$condition.txt"
+      cp stderr.txt "$AV_SYNC_KEEP/$path-$condition.stderr"
+      cp LogFile.txt "$AV_SYNC_KEEP/$path-$condition.log"
+    fi
     local largest within
     largest=$(awk '{ a = $2 < 0 ? -$2 : $2; if (a > m) m = a } END { printf "%.1f", m }' offsets.txt 2>/dev/null)
     within=$(awk '$2 >= -17 && $2 <= 17 { n++ } END { print n + 0 }' offsets.txt 2>/dev/null)

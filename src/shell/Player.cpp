@@ -399,9 +399,18 @@ int64_t noteDisplayLeadUs(DisplayLead* lead, int64_t frameUs)
         ++lead->m_count;
     int64_t sorted[DISPLAY_LEAD_FRAMES];
     std::copy(lead->m_frameUs, lead->m_frameUs + lead->m_count, sorted);
-    std::nth_element(sorted, sorted + lead->m_count / 2, sorted + lead->m_count);
-    lead->m_leadUs = sorted[lead->m_count / 2];
+    // The smaller middle one: right after a restart the first frame of a
+    // scene may carry one-time costs (textures, shaders) the next ones do not.
+    const int middle = (lead->m_count - 1) / 2;
+    std::nth_element(sorted, sorted + middle, sorted + lead->m_count);
+    lead->m_leadUs = sorted[middle];
     return lead->m_leadUs;
+}
+
+void restartDisplayLead(DisplayLead* lead)
+{
+    lead->m_count = 0;
+    lead->m_next = 0;
 }
 
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker)
@@ -409,6 +418,7 @@ void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeM
     *player = Player();
     player->m_pumpEvents = pumpEvents;
     player->m_timeMarker = timeMarker;
+    player->m_leadScene = -1;
 }
 
 void beginPlayerLoop(Player* player)
@@ -447,6 +457,12 @@ void runPlayerPass(GlWindow* window, Player* player)
     beginPictureFrame(window);
     const int64_t readUs = nowUs();
     updateFrame();
+    if (g_currentScene != player->m_leadScene) {
+        // A scene's frames cost what they cost: a switch from one that draws
+        // in 1 ms to one that draws in 12 ms put three frames behind the sound.
+        restartDisplayLead(&player->m_displayLead);
+        player->m_leadScene = g_currentScene;
+    }
     const int key = window->m_quitPosted ? KEY_NONE : readPlayerKey(player);
     renderFrame();
     if (g_pShowStart)

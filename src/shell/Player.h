@@ -34,7 +34,8 @@ const int PLAYER_BAR_MARGIN = 8;
 // (a seek's replay, a swapped-out process) do not move it at all, and a
 // lasting change of the frame time shows within three frames. Few: on a busy
 // machine the frame time follows the scene, and a longer memory kept the
-// picture on the last scene's time, behind or ahead of the sound.
+// picture on the last scene's time, behind or ahead of the sound. For the
+// same reason the memory starts again when the scene changes.
 const int DISPLAY_LEAD_FRAMES = 5;
 struct DisplayLead {
     int64_t m_frameUs[DISPLAY_LEAD_FRAMES];
@@ -60,13 +61,17 @@ struct Player {
     // How long a frame takes from reading the music clock to being shown;
     // the clock shows each frame this far ahead.
     DisplayLead m_displayLead;
+    int m_leadScene;  // the scene of the frames m_displayLead holds
     // For measuring: every frame carries its music time as a code of black
     // and white cells in the picture's top left corner (see drawTimeMarker).
     bool m_timeMarker;
 };
 
-// Notes one more frame's time to the screen and returns the new lead.
+// Notes one more frame's time to the screen and returns the new lead: the
+// median of the frames kept, the smaller middle one of an even count.
 int64_t noteDisplayLeadUs(DisplayLead* lead, int64_t frameUs);
+// Forgets the frames noted so far; the lead holds until the next frame.
+void restartDisplayLead(DisplayLead* lead);
 
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker);
 // Once the loop begins or resumes (after the start-up and its replay, a

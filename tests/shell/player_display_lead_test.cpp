@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A frame's time from the clock read to the screen: it settles on a steady
 // frame time, follows a lasting change of it within three frames, and one or
-// two stalled frames (a seek's replay, a swapped-out process) do not move it.
+// two stalled frames (a seek's replay, a swapped-out process) do not move it;
+// after a restart (a new scene) the new frames alone count at once.
 #include "shell/Player.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ namespace {
 struct Frames {
     int frames;
     int64_t frameUs;
+    bool restart = false;  // the memory starts again before these frames
 };
 }
 
@@ -31,13 +33,23 @@ TEST(PlayerDisplayLead, SettlesFollowsAndIgnoresStalls)
         {"a stall of ten frames, then three steady ones", {{60, 16700}, {10, 500000}, {3, 16700}}, 16700},
         {"a clock read after the swap", {{60, 16700}, {1, -5000}}, 16700},
         {"only such reads", {{3, -5000}}, 0},
+        {"a restart keeps the lead until a frame comes", {{60, 16700}, {0, 0, true}}, 16700},
+        {"a new scene's first frame", {{60, 1000}, {1, 12000, true}}, 12000},
+        {"its first two frames: the smaller", {{60, 1000}, {1, 20000, true}, {1, 12000}}, 12000},
+        {"its first three: the median", {{60, 1000}, {1, 20000, true}, {1, 12000}, {1, 13000}}, 13000},
+        {"without a restart the old frames still rule", {{60, 1000}, {2, 12000}}, 1000},
     };
     for (const Case& c : cases) {
         DisplayLead lead = DisplayLead();
         int64_t last = -1;
-        for (const Frames& run : c.runs)
+        for (const Frames& run : c.runs) {
+            if (run.restart)
+                restartDisplayLead(&lead);
             for (int i = 0; i < run.frames; ++i)
                 last = noteDisplayLeadUs(&lead, run.frameUs);
+        }
+        if (last < 0)
+            last = lead.m_leadUs;
         EXPECT_EQ(last, c.leadUs) << c.what;
         EXPECT_EQ(lead.m_leadUs, c.leadUs) << c.what;
     }
