@@ -457,12 +457,6 @@ void runPlayerPass(GlWindow* window, Player* player)
     beginPictureFrame(window);
     const int64_t readUs = nowUs();
     updateFrame();
-    if (g_currentScene != player->m_leadScene) {
-        // A scene's frames cost what they cost: a switch from one that draws
-        // in 1 ms to one that draws in 12 ms put three frames behind the sound.
-        restartDisplayLead(&player->m_displayLead);
-        player->m_leadScene = g_currentScene;
-    }
     const int key = window->m_quitPosted ? KEY_NONE : readPlayerKey(player);
     renderFrame();
     if (g_pShowStart)
@@ -471,6 +465,13 @@ void runPlayerPass(GlWindow* window, Player* player)
     plat::waitForDisplayServer(window->m_hWnd);
     // The swap has handed the frame over: from now on the music time of the
     // next frame is read this far before it will be seen.
+    if (g_currentScene != player->m_leadScene) {
+        // This frame is the first of a scene, whose frames cost what they
+        // cost: a switch from one that draws in 1 ms to one that draws in
+        // 14 ms put three frames behind the sound while the old ones counted.
+        restartDisplayLead(&player->m_displayLead);
+        player->m_leadScene = g_currentScene;
+    }
     const int64_t leadUs = noteDisplayLeadUs(&player->m_displayLead, nowUs() - readUs);
     if (g_pSound)
         g_pSound->m_displayLeadMs = static_cast<int>((leadUs + 500) / 1000);
