@@ -407,6 +407,15 @@ void advanceStripScroll(float frameDelta)
     g_stripScroll[1] += STRIP_SCROLL_RIGHT_PER_MS * frameDelta;
 }
 
+namespace {
+// The renderer's and the cel shader's idea of the scene drawn.
+void selectSceneProgram(int scene, CiRendererGL* pRenderer)
+{
+    pRenderer->m_mode = scene;
+    if (pRenderer->m_pCelShader) pRenderer->m_pCelShader->m_sceneIndex = scene;
+}
+}  // namespace
+
 void stepSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer)
 {
     if (!pRenderer) return;
@@ -414,8 +423,7 @@ void stepSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer
     CiScene* pScene = sceneAt(scenes, scene);
     const float delta = pRenderer->m_frameDelta;
 
-    pRenderer->m_mode = scene;
-    if (pRenderer->m_pCelShader) pRenderer->m_pCelShader->m_sceneIndex = scene;
+    selectSceneProgram(scene, pRenderer);
 
     // What the background pass takes from the generator, in its order.
     switch (scene) {
@@ -510,6 +518,39 @@ void drawSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer
     additiveBlend();
     glDisable(GL_CULL_FACE);
     if (pFont) pFont->print(0, 0, "", 0);
+}
+
+void warmUpScenePrograms(CiScene* const* scenes, int count, CiRendererGL* pRenderer, CiTextureFontGL* pFont)
+{
+    if (!pRenderer) return;
+    const int mode = pRenderer->m_mode;
+    const int celScene = pRenderer->m_pCelShader ? pRenderer->m_pCelShader->m_sceneIndex : 0;
+    // The matrices are read back, not pushed: a projection stack may be two deep.
+    const GLenum matrixModes[3] = {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE};
+    const GLenum matrixReads[3] = {GL_MODELVIEW_MATRIX, GL_PROJECTION_MATRIX, GL_TEXTURE_MATRIX};
+    GLfloat matrices[3][16];
+    GLint matrixMode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    for (int i = 0; i < 3; ++i) glGetFloatv(matrixReads[i], matrices[i]);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
+
+    for (int scene = 0; scene < count; ++scene) {
+        selectSceneProgram(scene, pRenderer);
+        drawSceneProgram(scene, scenes, pRenderer, pFont);
+    }
+    glFinish();
+
+    glPopClientAttrib();
+    glPopAttrib();
+    for (int i = 0; i < 3; ++i) {
+        glMatrixMode(matrixModes[i]);
+        glLoadMatrixf(matrices[i]);
+    }
+    glMatrixMode(static_cast<GLenum>(matrixMode));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    selectSceneProgram(mode, pRenderer);
+    if (pRenderer->m_pCelShader) pRenderer->m_pCelShader->m_sceneIndex = celScene;
 }
 
 void finishSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer)

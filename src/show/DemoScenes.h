@@ -55,6 +55,11 @@ void stepSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer
 // nothing of the show, so a frame that is not drawn leaves the show as one
 // that is.
 void drawSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer, CiTextureFontGL* pFont);
+// Every scene's picture once, in the back buffer, with the GL state (matrices
+// included) as it was before and the buffer cleared after: the GL driver's
+// one-time work for a scene's first picture is then done before the music
+// starts. It changes nothing of the show.
+void warmUpScenePrograms(CiScene* const* scenes, int count, CiRendererGL* pRenderer, CiTextureFontGL* pFont);
 // What the program moves on after its picture, without a GL call: the strips
 // scroll, the swings and spin, the design lines drift, the shake, the fades.
 void finishSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer);

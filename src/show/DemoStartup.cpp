@@ -5,6 +5,7 @@
 // and starts the music last so that the first frame is close to position 0.
 #include "show/Demo.h"
 
+#include "show/DemoScenes.h"
 #include "show/DemoTimeline.h"
 #include "show/GlWindow.h"
 #include "show/ShowStart.h"
@@ -247,6 +248,11 @@ bool initDemo(GlWindow* window, const DemoSettings& settings)
     g_pShowStart = new ShowStart();
     g_pShowStart->save();
     replayToStart(window, settings);
+    // Live, the first frame of each scene has to be on its beat like the
+    // others: a software renderer spent about as long again on it as on the
+    // next ones (new state compiled), so the scenes are drawn once here.
+    if (!settings.m_offline)
+        warmUpScenePrograms(g_scenes, SCENE_COUNT, g_pRenderer, g_pFont);
     g_pSound->play();
     g_pLog->write("LOOP: +++ joining loop");
     return true;

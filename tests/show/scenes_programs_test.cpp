@@ -2,11 +2,13 @@
 // Scene programs, rendered offscreen at chosen music times: the background
 // colour where nothing is drawn, the letterbox bars, the credits portrait by
 // cut cycle, the covering overlay of the closing scene, the fade out of black
-// after a switch, flicker layers at opacity 0; and the music-time pacing of
-// the flicker and jitter values.
+// after a switch, flicker layers at opacity 0; the warm-up of every scene,
+// which leaves the show and the next picture as they were; and the
+// music-time pacing of the flicker and jitter values.
 #include "show/DemoScenes.h"
 #include "show/DemoTimeline.h"
 #include "effects/CiCameraGL.h"
+#include "effects/CiCelShaderGL.h"
 #include "effects/CiDesignLinesGL.h"
 #include "effects/CiFaderGL.h"
 #include "render/CiHelpGL.h"
@@ -265,6 +267,74 @@ TEST_F(ScenePrograms, FlickerLayersAtOpacityZeroChangeNoPixel)
         // Left out, not drawn invisibly.
         EXPECT_LT(primitives(scene, 0.0f), primitives(scene, 0.2f));
     }
+}
+
+// Every scene drawn once before the music starts: afterwards the picture the
+// step left is drawn exactly as before, from the same GL state, matrices and
+// renderer mode, the generator has not moved and the back buffer is clear.
+TEST_F(ScenePrograms, WarmUpLeavesTheShowAndTheNextPictureAsTheyWere)
+{
+    for (int slot = 12288; slot <= 12306; ++slot) solidPicture(slot, 90, 40, 160);
+    ciSeedRandom(5);
+    for (int t = 11200; t <= 11300; t += 17) frame(t, 17.0f);  // into scene 5, after a switch
+    ASSERT_EQ(g_currentScene, 5);
+    auto picture = [&] {
+        drawSceneProgram(g_currentScene, scenes, &renderer, &font);
+        glFinish();
+        std::vector<unsigned char> pixels(W * H * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return pixels;
+    };
+    // The GL state a picture starts from, as numbers.
+    auto glState = [] {
+        std::vector<float> st(3 * 16 + 4 + 4);
+        glGetFloatv(GL_MODELVIEW_MATRIX, &st[0]);
+        glGetFloatv(GL_PROJECTION_MATRIX, &st[16]);
+        glGetFloatv(GL_TEXTURE_MATRIX, &st[32]);
+        glGetFloatv(GL_CURRENT_COLOR, &st[48]);
+        GLint matrixMode = 0, texture = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        st[52] = static_cast<float>(matrixMode);
+        st[53] = static_cast<float>(texture);
+        st[54] = glIsEnabled(GL_BLEND) ? 1.0f : 0.0f;
+        st[55] = glIsEnabled(GL_DEPTH_TEST) ? 1.0f : 0.0f;
+        return st;
+    };
+    const std::vector<unsigned char> before = picture();
+    const uint32_t random = g_randomState;
+    const int mode = renderer.m_mode;
+    const int celScene = renderer.m_pCelShader->m_sceneIndex;
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font);
+    const PixelRgb cleared = {static_cast<int>(clear[0] * 255.0f + 0.5f), static_cast<int>(clear[1] * 255.0f + 0.5f),
+                              static_cast<int>(clear[2] * 255.0f + 0.5f)};
+    expectColour(readPixel(W / 2, H / 2), cleared, "the back buffer cleared");
+    EXPECT_EQ(g_randomState, random);
+    EXPECT_EQ(g_currentScene, 5);
+    EXPECT_EQ(renderer.m_mode, mode);
+    EXPECT_EQ(renderer.m_pCelShader->m_sceneIndex, celScene);
+    EXPECT_TRUE(picture() == before);
+
+    // A state no scene leaves behind is kept too.
+    glMatrixMode(GL_TEXTURE);
+    glTranslatef(0.25f, 0.5f, 0.0f);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glDisable(GL_BLEND);
+    glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+    const std::vector<float> state = glState();
+    warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font);
+    EXPECT_EQ(glState(), state);
+    // And it did draw.
+    EXPECT_GT(captureFeedback([&] { warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font); }).size(),
+              0u);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 TEST(SceneProgramPacing, FlickerAndJitterRedrawEvery50MsOfMusic)
