@@ -549,7 +549,7 @@ void warmUpScenePrograms(CiScene* const* scenes, int count, CiRendererGL* pRende
     }
     glMatrixMode(static_cast<GLenum>(matrixMode));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    selectSceneProgram(mode, pRenderer);
+    pRenderer->m_mode = mode;
     if (pRenderer->m_pCelShader) pRenderer->m_pCelShader->m_sceneIndex = celScene;
 }
 
