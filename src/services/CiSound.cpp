@@ -35,7 +35,7 @@ void logInfo(CiLog* log, const char* tag, const plat::Mp3Info& info)
 CiSound::CiSound()
     : m_stream(nullptr), m_info(), m_pLog(nullptr), m_driverStarted(false), m_pOut(nullptr), m_playing(false),
       m_paused(false), m_pausedMs(0), m_endReported(false), m_offline(false), m_virtualTimeMs(0),
-      m_startMs(0), m_offsetMs(0), m_displayLeadMs(0), m_deviceLost(false)
+      m_startMs(0), m_offsetMs(0), m_displayLeadMs(0), m_nextSceneMs(-1), m_nextSceneLeadMs(0), m_deviceLost(false)
 {
     std::snprintf(m_path, sizeof(m_path), "%s", SOUND_TRACK_FILE);
     std::snprintf(m_tag, sizeof(m_tag), "%s", "SOND:");
@@ -182,9 +182,25 @@ int CiSound::getTimeMs()
             ciLogLine(m_pLog, "%s '%s' cannot be read on after %d.%03d s: the music ends there", m_tag, m_path,
                       endMs / 1000, endMs % 1000);
         }
-        return pictureMs(plat::audioPositionMs(m_pOut) + m_displayLeadMs);
+        return leadPictureMs(plat::audioPositionMs(m_pOut));
     }
     return pictureMs(m_fallbackClock.positionMs(plat::monotonicNs()));
+}
+
+int CiSound::leadPictureMs(int heardMs) const
+{
+    const int oldMs = pictureMs(heardMs + m_displayLeadMs);
+    if (m_nextSceneMs < 0)
+        return oldMs;
+    const int newMs = pictureMs(heardMs + m_nextSceneLeadMs);
+    if (newMs >= m_nextSceneMs)
+        return newMs;  // a frame of the next scene, on that scene's lead
+    if (oldMs < m_nextSceneMs)
+        return oldMs;  // still the old scene
+    // The next scene draws faster: on its lead the frame would still be the
+    // old scene's, on the old lead the new scene's frame would be seen too
+    // soon. The side of the switch nearer the sound is drawn.
+    return oldMs - (m_nextSceneMs - 1) <= m_nextSceneMs - newMs ? m_nextSceneMs - 1 : m_nextSceneMs;
 }
 
 int CiSound::pictureMs(int musicMs) const

@@ -26,7 +26,10 @@
 // With a device the position is that of the sound heard now, plus
 // m_displayLeadMs, the time a frame drawn now takes to reach the screen
 // (measured by the live loop): a frame shows the music heard while it is
-// seen. A device or sound server lost while playing is told once in the log
+// seen. The live loop also names where the next scene begins
+// (m_nextSceneMs) and the lead its first frame will take (m_nextSceneLeadMs):
+// a frame that will show that scene is read that far ahead instead. A device
+// or sound server lost while playing is told once in the log
 // and on stderr, and the position goes on from where the sound stopped, on the
 // silent clock.
 #pragma once
@@ -63,6 +66,9 @@ public:
     // Starts the device, or the silent clock, at ms.
     void startAt(int ms);
     int pictureMs(int musicMs) const;
+    // The picture time of a frame drawn now while heardMs of music is heard:
+    // ahead by the lead of the scene the frame will show.
+    int leadPictureMs(int heardMs) const;
     // What the device adds to the heard position: the display lead while
     // the sound plays through a device, nothing on the silent clock.
     int deviceLeadMs() const;
@@ -93,5 +99,7 @@ public:
     // or seek puts the music this far ahead of the picture's time.
     int m_offsetMs;
     int m_displayLeadMs;      // live, with a device: see above
+    int m_nextSceneMs;        // picture time the next scene begins at; -1: none named
+    int m_nextSceneLeadMs;
     bool m_deviceLost;
 };

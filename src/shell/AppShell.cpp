@@ -286,10 +286,10 @@ int runApp(const Options& options)
             status = 1;
             break;
         }
-        if (!initDemo(&window, demo)) {
+        initPlayer(&player, pumpWindowEvents, timeMarker);
+        if (!initDemo(&window, demo, player.m_sceneDrawUs)) {
             requestQuit(&window);
         } else {
-            initPlayer(&player, pumpWindowEvents, timeMarker);
             beginPlayerLoop(&player);
             while (runLoopPass(&window, &player)) {
             }

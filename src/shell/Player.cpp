@@ -413,6 +413,14 @@ void restartDisplayLead(DisplayLead* lead)
     lead->m_next = 0;
 }
 
+int64_t nextSceneLeadUs(int64_t leadUs, const int64_t* sceneDrawUs, int from, int to)
+{
+    if (from < 0 || from >= SCENE_COUNT || to < 0 || to >= SCENE_COUNT)
+        return leadUs;
+    const int64_t lead = leadUs + sceneDrawUs[to] - sceneDrawUs[from];
+    return lead > 0 ? lead : 0;
+}
+
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker)
 {
     *player = Player();
@@ -439,6 +447,22 @@ void releasePlayer(Player* player)
     player->m_held = false;
 }
 
+namespace {
+// Tells the clock, before the frame reads it, where the next scene begins
+// and the lead its first frame will take: that frame is drawn for the music
+// heard when it is seen, not when the last scene's frames were.
+void nameNextScene(Player* player)
+{
+    if (!g_pSound)
+        return;
+    int scene = -1;
+    g_pSound->m_nextSceneMs = nextSceneSwitchMs(g_timelineMs, &scene);
+    const int64_t leadUs =
+        nextSceneLeadUs(player->m_displayLead.m_leadUs, player->m_sceneDrawUs, g_currentScene, scene);
+    g_pSound->m_nextSceneLeadMs = static_cast<int>((leadUs + 500) / 1000);
+}
+}  // namespace
+
 void runPlayerPass(GlWindow* window, Player* player)
 {
     if (player->m_paused) {
@@ -458,6 +482,7 @@ void runPlayerPass(GlWindow* window, Player* player)
     const int64_t readUs = nowUs();
     updateFrame();
     const int key = window->m_quitPosted ? KEY_NONE : readPlayerKey(player);
+    nameNextScene(player);
     renderFrame();
     if (g_pShowStart)
         g_pShowStart->noteFrame(g_timelineMs);

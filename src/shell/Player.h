@@ -12,6 +12,8 @@
 // music holds until the button is let go).
 #pragma once
 
+#include "show/Demo.h"
+
 #include <GL/gl.h>
 
 #include <cstdint>
@@ -62,6 +64,10 @@ struct Player {
     // the clock shows each frame this far ahead.
     DisplayLead m_displayLead;
     int m_leadScene;  // the scene of the frames m_displayLead holds
+    // What each scene's picture cost before the music started (initDemo
+    // fills it; zeros: nothing known): how much later or sooner than the
+    // last scene's frames the first frame of the next one will be seen.
+    int64_t m_sceneDrawUs[SCENE_COUNT];
     // For measuring: every frame carries its music time as a code of black
     // and white cells in the picture's top left corner (see drawTimeMarker).
     bool m_timeMarker;
@@ -72,6 +78,10 @@ struct Player {
 int64_t noteDisplayLeadUs(DisplayLead* lead, int64_t frameUs);
 // Forgets the frames noted so far; the lead holds until the next frame.
 void restartDisplayLead(DisplayLead* lead);
+// The lead the first frame of scene `to` will take where frames of scene
+// `from` took leadUs: longer or shorter by what `to` costs more or less than
+// `from` in sceneDrawUs; never below zero.
+int64_t nextSceneLeadUs(int64_t leadUs, const int64_t* sceneDrawUs, int from, int to);
 
 void initPlayer(Player* player, void (*pumpEvents)(GlWindow* window), bool timeMarker);
 // Once the loop begins or resumes (after the start-up and its replay, a

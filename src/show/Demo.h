@@ -7,10 +7,12 @@
 // arrives in DemoSettings, and the window's events during a replay are taken
 // by a pump handed over in it.
 //
-//   initDemo(window, settings)
+//   initDemo(window, settings, sceneDrawUs)
 //                     once after each window creation, GL context current;
 //                     creates every object, starts the music; false makes the
-//                     shell quit at once.
+//                     shell quit at once. A live show fills sceneDrawUs (if
+//                     given, SCENE_COUNT entries) with what each scene's
+//                     picture cost before the music started.
 //   updateFrame()     once per frame while the window is visible: clock step,
 //                     frame time handed out, spins and flash, input (Escape
 //                     quits, S asks for a screenshot).
@@ -90,7 +92,7 @@ extern const DemoPictureLoad g_pictureLoads[DEMO_PICTURE_COUNT];
 // on white, 0.05 + 0.06 k away, under the letterbox bars. Not presented here.
 void drawLoadingFrame(int k);
 
-bool initDemo(GlWindow* window, const DemoSettings& settings);
+bool initDemo(GlWindow* window, const DemoSettings& settings, int64_t* sceneDrawUs = nullptr);
 void updateFrame();
 // The two halves of updateFrame: the clock step with everything the frame
 // time moves, and the keys (Escape quits, S asks for one screenshot per

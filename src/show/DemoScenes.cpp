@@ -25,6 +25,8 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
+
 float g_stripScroll[2] = {0.0f, 0.0f};
 float g_flickerTimer = 0.0f;
 float g_flickerGrow[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -520,7 +522,8 @@ void drawSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer
     if (pFont) pFont->print(0, 0, "", 0);
 }
 
-void warmUpScenePrograms(CiScene* const* scenes, int count, CiRendererGL* pRenderer, CiTextureFontGL* pFont)
+void warmUpScenePrograms(CiScene* const* scenes, int count, CiRendererGL* pRenderer, CiTextureFontGL* pFont,
+                         int64_t* drawUs)
 {
     if (!pRenderer) return;
     const int mode = pRenderer->m_mode;
@@ -540,6 +543,14 @@ void warmUpScenePrograms(CiScene* const* scenes, int count, CiRendererGL* pRende
         drawSceneProgram(scene, scenes, pRenderer, pFont);
     }
     glFinish();
+    for (int scene = 0; drawUs && scene < count; ++scene) {
+        const auto start = std::chrono::steady_clock::now();
+        selectSceneProgram(scene, pRenderer);
+        drawSceneProgram(scene, scenes, pRenderer, pFont);
+        glFinish();
+        drawUs[scene] = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                            .count();
+    }
 
     glPopClientAttrib();
     glPopAttrib();

@@ -8,6 +8,8 @@
 // scenes that use them and survive scene switches and new starts.
 #pragma once
 
+#include <cstdint>
+
 class CiRendererGL;
 class CiTextureFontGL;
 class CiScene;
@@ -58,8 +60,12 @@ void drawSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer
 // Every scene's picture once, in the back buffer, with the GL state (matrices
 // included) as it was before and the buffer cleared after: the GL driver's
 // one-time work for a scene's first picture is then done before the music
-// starts. It changes nothing of the show.
-void warmUpScenePrograms(CiScene* const* scenes, int count, CiRendererGL* pRenderer, CiTextureFontGL* pFont);
+// starts. With drawUs, every scene is drawn a second time and what that
+// took, to the end of the GL work, is kept in drawUs[scene], microseconds:
+// what each scene's picture costs once the one-time work is done. It
+// changes nothing of the show.
+void warmUpScenePrograms(CiScene* const* scenes, int count, CiRendererGL* pRenderer, CiTextureFontGL* pFont,
+                         int64_t* drawUs);
 // What the program moves on after its picture, without a GL call: the strips
 // scroll, the swings and spin, the design lines drift, the shake, the fades.
 void finishSceneProgram(int scene, CiScene* const* scenes, CiRendererGL* pRenderer);

@@ -145,7 +145,7 @@ DemoSettings defaultDemoSettings()
     return DemoSettings{};
 }
 
-bool initDemo(GlWindow* window, const DemoSettings& settings)
+bool initDemo(GlWindow* window, const DemoSettings& settings, int64_t* sceneDrawUs)
 {
     clearTimelineFlags();
     g_pGlWindow = window;
@@ -250,9 +250,11 @@ bool initDemo(GlWindow* window, const DemoSettings& settings)
     replayToStart(window, settings);
     // Live, the first frame of each scene has to be on its beat like the
     // others: a software renderer spent about as long again on it as on the
-    // next ones (new state compiled), so the scenes are drawn once here.
+    // next ones (new state compiled), so the scenes are drawn once here; and
+    // what each costs afterwards tells the clock how much later or sooner a
+    // scene's first frame will be seen than the last scene's frames.
     if (!settings.m_offline)
-        warmUpScenePrograms(g_scenes, SCENE_COUNT, g_pRenderer, g_pFont);
+        warmUpScenePrograms(g_scenes, SCENE_COUNT, g_pRenderer, g_pFont, sceneDrawUs);
     g_pSound->play();
     g_pLog->write("LOOP: +++ joining loop");
     return true;

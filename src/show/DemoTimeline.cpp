@@ -389,6 +389,21 @@ bool timelineEventDue(const CiTimelineEvent& event, bool hasPrevious, int previo
     return hasPrevious && timelineWindowBetween(event, previousMs, timeMs);
 }
 
+int nextSceneSwitchMs(int afterMs, int* pScene)
+{
+    int nextMs = -1;
+    for (int i = 0; i < TIMELINE_EVENT_COUNT; ++i) {
+        const CiTimelineEvent& event = g_timelineEvents[i];
+        if (event.m_kind != TIMELINE_SWITCH || g_eventFired[event.m_index]) continue;
+        const int first = windowFirstMs(event);
+        if (first > afterMs && (nextMs < 0 || first < nextMs)) {
+            nextMs = first;
+            if (pScene) *pScene = event.m_scene;
+        }
+    }
+    return nextMs;
+}
+
 void clearTimelineFlags()
 {
     memset(g_eventFired, 0, sizeof(g_eventFired));

@@ -67,6 +67,13 @@ bool timelineWindowBetween(const CiTimelineEvent& event, int afterMs, int before
 // (when there was a previous frame) it lies wholly between the two frames.
 bool timelineEventDue(const CiTimelineEvent& event, bool hasPrevious, int previousMs, int timeMs);
 
+// The first position of the next scene switch that has not fired and whose
+// window begins after afterMs, with its scene in *pScene; -1 when none is
+// left. The live clock looks ahead with it: the first frame of a scene that
+// draws slower or faster than the one before reaches the screen later or
+// sooner than the old scene's frames did.
+int nextSceneSwitchMs(int afterMs, int* pScene);
+
 // Clears the one-shot flags and forgets the previous frame's position; every
 // event can fire again (new start of the show).
 void clearTimelineFlags();

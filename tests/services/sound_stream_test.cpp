@@ -376,6 +376,36 @@ TEST(SoundStream, PauseResumeAndSeekOnEveryClock)
 }
 
 // Paused or moved before play: play then starts there and stays paused.
+// A frame that will show the next scene is read on that scene's lead; when
+// the next scene draws faster and neither lead puts the frame on its own
+// side of the switch, the side nearer the sound is drawn.
+TEST(SoundStream, FramesOfTheNextSceneAreReadOnItsLead)
+{
+    struct Case {
+        int heard, lead, nextMs, nextLead, offset, picture;
+    };
+    const Case cases[] = {
+        {1000, 5, -1, 0, 0, 1005},        // no scene named
+        {1000, 5, -1, 0, 20, 985},        // the user's trim
+        {1000, 2, 1100, 15, 0, 1002},     // slower scene ahead, not reached on either lead
+        {1090, 2, 1100, 15, 0, 1105},     // reached on its own lead
+        {1099, 2, 1100, 15, 0, 1114},
+        {1090, 15, 1100, 12, 0, 1102},    // faster scene, reached on its own lead
+        {1080, 15, 1100, 2, 0, 1095},     // not reached on the old lead
+        {1090, 15, 1100, 2, 0, 1099},     // 1105 or 1092: the old scene, 6 ms off
+        {1095, 15, 1100, 2, 0, 1100},     // 1110 or 1097: the new scene, 3 ms off
+        {1100, 2, 1100, 15, 20, 1082},    // the switch is compared in picture time
+    };
+    for (const Case& c : cases) {
+        CiSound sound;
+        sound.m_displayLeadMs = c.lead;
+        sound.m_nextSceneMs = c.nextMs;
+        sound.m_nextSceneLeadMs = c.nextLead;
+        sound.m_offsetMs = c.offset;
+        EXPECT_EQ(sound.leadPictureMs(c.heard), c.picture) << c.heard << " " << c.lead << " " << c.nextLead;
+    }
+}
+
 TEST(SoundStream, PauseAndSeekBeforePlay)
 {
     TempDir dir;

@@ -2,7 +2,9 @@
 // A frame's time from the clock read to the screen: it settles on a steady
 // frame time, follows a lasting change of it within three frames, and one or
 // two stalled frames (a seek's replay, a swapped-out process) do not move it;
-// after a restart (a new scene) the new frames alone count at once.
+// after a restart (a new scene) the new frames alone count at once. The
+// first frame of the next scene is read on a lead moved by what that scene
+// cost more or less than the current one before the music started.
 #include "shell/Player.h"
 
 #include <gtest/gtest.h>
@@ -53,4 +55,28 @@ TEST(PlayerDisplayLead, SettlesFollowsAndIgnoresStalls)
         EXPECT_EQ(last, c.leadUs) << c.what;
         EXPECT_EQ(lead.m_leadUs, c.leadUs) << c.what;
     }
+}
+
+TEST(PlayerDisplayLead, NextSceneMovesByWhatItCostsMoreOrLess)
+{
+    int64_t drawUs[SCENE_COUNT] = {};
+    drawUs[8] = 1500;
+    drawUs[12] = 18900;
+    drawUs[13] = 6600;
+    struct Case {
+        const char* what;
+        int64_t leadUs;
+        int from, to;
+        int64_t expectedUs;
+    } cases[] = {
+        {"to a slower scene", 2000, 8, 12, 19400},
+        {"to a faster scene", 14000, 12, 13, 1700},
+        {"never below zero", 3000, 12, 8, 0},
+        {"the same scene again", 9000, 13, 13, 9000},
+        {"no next scene", 9000, 13, -1, 9000},
+        {"before any scene", 9000, -1, 12, 9000},
+        {"nothing measured", 9000, 0, 1, 9000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nextSceneLeadUs(c.leadUs, drawUs, c.from, c.to), c.expectedUs) << c.what;
 }

@@ -311,7 +311,10 @@ TEST_F(ScenePrograms, WarmUpLeavesTheShowAndTheNextPictureAsTheyWere)
     const int celScene = renderer.m_pCelShader->m_sceneIndex;
     GLfloat clear[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
-    warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font);
+    int64_t drawUs[TIMELINE_SCENE_COUNT];
+    std::fill(drawUs, drawUs + TIMELINE_SCENE_COUNT, -1);
+    warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font, drawUs);
+    for (int s = 0; s < TIMELINE_SCENE_COUNT; ++s) EXPECT_GT(drawUs[s], 0) << "scene " << s;
     const PixelRgb cleared = {static_cast<int>(clear[0] * 255.0f + 0.5f), static_cast<int>(clear[1] * 255.0f + 0.5f),
                               static_cast<int>(clear[2] * 255.0f + 0.5f)};
     expectColour(readPixel(W / 2, H / 2), cleared, "the back buffer cleared");
@@ -329,11 +332,15 @@ TEST_F(ScenePrograms, WarmUpLeavesTheShowAndTheNextPictureAsTheyWere)
     glDisable(GL_BLEND);
     glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
     const std::vector<float> state = glState();
-    warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font);
+    warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font, drawUs);
     EXPECT_EQ(glState(), state);
-    // And it did draw.
-    EXPECT_GT(captureFeedback([&] { warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font); }).size(),
-              0u);
+    // And it did draw, each scene a second time when its cost is asked for.
+    const size_t once =
+        captureFeedback([&] { warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font, nullptr); }).size();
+    EXPECT_GT(once, 0u);
+    EXPECT_EQ(captureFeedback([&] { warmUpScenePrograms(scenes, TIMELINE_SCENE_COUNT, &renderer, &font, drawUs); })
+                  .size(),
+              2 * once);
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

@@ -575,6 +575,40 @@ TEST_F(TimelineRun, SceneWithoutCamerasAndClearedFlags)
     EXPECT_TRUE(g_eventFired[162]);
 }
 
+// The live clock's look ahead: the nearest switch in time (the table is in
+// index order, not time order) among those that have not fired.
+TEST_F(TimelineRun, NextSceneSwitchIsTheNearestUnfiredOneAhead)
+{
+    struct Case {
+        int afterMs;
+        int atMs;
+        int scene;
+    };
+    const Case cases[] = {
+        {-1, 0, 3},             // the opening switch's window includes its start
+        {0, 11222, 5},          // windows exclude their start
+        {11221, 11222, 5},
+        {21200, 26475, 7},      // listed far before its neighbours in time
+        {210000, 210158, 5},
+        {210953, 210954, 14},   // the last switch
+        {210954, -1, -1},
+    };
+    for (const Case& c : cases) {
+        int scene = -1;
+        EXPECT_EQ(nextSceneSwitchMs(c.afterMs, &scene), c.atMs) << c.afterMs;
+        EXPECT_EQ(scene, c.scene) << c.afterMs;
+    }
+
+    // Fired switches no longer count, whatever the position asked about.
+    timelineStep(10, scenes, &fader);
+    timelineStep(11250, scenes, &fader);
+    int scene = -1;
+    EXPECT_EQ(nextSceneSwitchMs(-1, &scene), 21111);
+    EXPECT_EQ(scene, 13);
+    clearTimelineFlags();
+    EXPECT_EQ(nextSceneSwitchMs(-1, &scene), 0);
+}
+
 TEST(TimelineEnd, Thresholds)
 {
     struct Case { int timeMs; bool fading, quit; };
