@@ -86,8 +86,8 @@ measure() {
     local staller=""
     if [ "$condition" = stall ]; then
       # The process that plays: PipeWire's graph, or the PulseAudio daemon.
-      local server=$PIPEWIRE_PID
-      [ "$path" = pulseaudio ] && server=$PULSE_PID
+      local server=${PIPEWIRE_PID:-}
+      [ "$path" = pulseaudio ] && server=${PULSE_PID:-}
       (sleep $((SECONDS_EACH / 2)); kill -STOP "$server"; sleep 0.5; kill -CONT "$server") &
       staller=$!
     fi

@@ -100,6 +100,6 @@ public:
     int m_offsetMs;
     int m_displayLeadMs;      // live, with a device: see above
     int m_nextSceneMs;        // picture time the next scene begins at; -1: none named
-    int m_nextSceneLeadMs;
+    int m_nextSceneLeadMs;    // the lead the first frame of that scene will take
     bool m_deviceLost;
 };
