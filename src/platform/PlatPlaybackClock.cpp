@@ -126,7 +126,11 @@ int64_t ServerClock::heardFrames(int64_t nowNs) const
         }
     }
     int64_t frames = best + framesAt(nowNs, m_rate);
-    const int64_t sinceNs = nowNs > m_latestNs ? nowNs - m_latestNs : 0;
+    // A server that stops answering (its process stopped, not only its
+    // playback) stops the clock too, a window's time after its last word.
+    int64_t sinceNs = nowNs > m_latestNs ? nowNs - m_latestNs : 0;
+    if (sinceNs > kWindowNs)
+        sinceNs = kWindowNs;
     const int64_t most = highest + step + framesAt(sinceNs, m_rate);
     if (frames > most)
         frames = most;

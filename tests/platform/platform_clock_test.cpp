@@ -141,8 +141,9 @@ TEST(PlatformPlaybackClock, CountsOnFromALaterStartInEitherMode)
 
 // The sound server reports what it has played in steps of its processing
 // period, and its answers arrive late: the clock follows the true line
-// within a few milliseconds, stops when the server stalls or holds playback,
-// and takes up the new line after either within a fraction of a second.
+// within a few milliseconds, stops when the server stalls, holds playback or
+// stops answering, and takes up the new line after each within a fraction of
+// a second.
 TEST(PlatformServerClock, FollowsSteppedLateReportsHoldsAndRecovers)
 {
     const int64_t quantum = 1882;  // PipeWire's 2048 frames at 48 kHz, in 44.1 kHz frames
@@ -182,6 +183,12 @@ TEST(PlatformServerClock, FollowsSteppedLateReportsHoldsAndRecovers)
         clock.onReport(played(now, kRate / 5), true, now);
     }
     EXPECT_LE(std::llabs(clock.heardFrames(now) - ((now - t0) * kRate / 1000000000 - kRate / 5)), tolerance);
+
+    // The server stops answering at all (its process is stopped): the clock
+    // stops within a tenth of a second and one period of its last report.
+    const int64_t lastHeard = clock.heardFrames(now);
+    EXPECT_LE(clock.heardFrames(now + 500 * kMs), lastHeard + quantum + kRate / 10);
+    EXPECT_EQ(clock.heardFrames(now + 500 * kMs), clock.heardFrames(now + 5000 * kMs));
 
     // The server holds playback (an underrun): the position stops there.
     const int64_t held = played(now, 0);
