@@ -39,8 +39,9 @@ keys() {
     local action=$1
     shift
     local command=()
-    # One xdotool for all: keys pressed together arrive together.
-    for key in "$@"; do command+=("key$action" --window "$OUTPUT" "$key"); done
+    # One xdotool for all, without its 12 ms pause after each key: keys
+    # pressed together arrive together.
+    for key in "$@"; do command+=("key$action" --delay 0 --window "$OUTPUT" "$key"); done
     xdotool "${command[@]}"
 }
 press() { keys down "$1"; sleep 0.3; keys up "$1"; sleep 0.5; }

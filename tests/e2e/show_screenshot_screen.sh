@@ -17,8 +17,9 @@ keys() {
     local action=$1
     shift
     local command=()
-    # One xdotool for all: keys pressed together arrive together.
-    for key in "$@"; do command+=("key$action" "$key"); done
+    # One xdotool for all, without its 12 ms pause after each key: keys
+    # pressed together arrive together.
+    for key in "$@"; do command+=("key$action" --delay 0 "$key"); done
     xdotool "${command[@]}"
 }
 
