@@ -102,15 +102,6 @@ void fillPattern()
     glDrawPixels(kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
 }
 
-std::vector<unsigned char> readFrame()
-{
-    std::vector<unsigned char> pixels(kWidth * kHeight * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return pixels;
-}
-
 int differingBytes(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
 {
     int count = 0;
@@ -527,19 +518,19 @@ TEST_F(ScreenEffects, FadeLayerAtOpacityZeroKeepsThePixelsAndSetsTheState)
             }
         };
         fillPattern();
-        const std::vector<unsigned char> before = readFrame();
+        const std::vector<unsigned char> before = readPictureRgb(kWidth, kHeight);
 
         CiFaderGL drawn;
         foreignState();
         run(drawn, 0.5f);
         const GlState drawnState = glState();
-        EXPECT_GT(differingBytes(readFrame(), before), 0) << layer.name << " at 0.5 shows";
+        EXPECT_GT(differingBytes(readPictureRgb(kWidth, kHeight), before), 0) << layer.name << " at 0.5 shows";
 
         fillPattern();
         CiFaderGL clear;
         foreignState();
         run(clear, 0.0f);
-        EXPECT_EQ(differingBytes(readFrame(), before), 0) << layer.name;
+        EXPECT_EQ(differingBytes(readPictureRgb(kWidth, kHeight), before), 0) << layer.name;
         const GlState clearState = glState();
         expectSameState(clearState, drawnState, false, layer.name);
         EXPECT_EQ(clearState.colour[3], 0.0f) << layer.name;
@@ -559,7 +550,7 @@ TEST_F(ScreenEffects, FadeLayerAtOpacityZeroKeepsThePixelsAndSetsTheState)
         help.beginOrtho();
         help.drawScreenRect();
         help.endOrtho();
-        EXPECT_EQ(differingBytes(readFrame(), before), 0) << layer.name << " drawn at 0";
+        EXPECT_EQ(differingBytes(readPictureRgb(kWidth, kHeight), before), 0) << layer.name << " drawn at 0";
     }
 }
 
@@ -587,11 +578,11 @@ TEST_F(ScreenEffects, OverlayWithoutAMaskDrawsAsWithAWhiteMask)
     const int maskSlot = Ci2dOverlayGL::MASK_SLOT_BASE + n;
     for (const auto& v : variants) {
         fillPattern();
-        const std::vector<unsigned char> before = readFrame();
+        const std::vector<unsigned char> before = readPictureRgb(kWidth, kHeight);
         texManager->m_textures[maskSlot] = 0;
         foreignState();
         v.draw();
-        const std::vector<unsigned char> withoutMask = readFrame();
+        const std::vector<unsigned char> withoutMask = readPictureRgb(kWidth, kHeight);
         const GlState withoutMaskState = glState();
         foreignState();
         const size_t quadsWithout = captureFeedback(v.draw).size();
@@ -600,7 +591,7 @@ TEST_F(ScreenEffects, OverlayWithoutAMaskDrawsAsWithAWhiteMask)
         putTexture(maskSlot, {255, 255, 255}, {255, 255, 255});
         foreignState();
         v.draw();
-        EXPECT_EQ(differingBytes(withoutMask, readFrame()), 0) << v.name;
+        EXPECT_EQ(differingBytes(withoutMask, readPictureRgb(kWidth, kHeight)), 0) << v.name;
         expectSameState(withoutMaskState, glState(), true, v.name);
         foreignState();
         const size_t quadsWith = captureFeedback(v.draw).size();

@@ -114,16 +114,6 @@ protected:
         glFinish();
     }
 
-    // The whole picture, RGB, rows packed.
-    std::vector<unsigned char> readPicture()
-    {
-        std::vector<unsigned char> pixels(W * H * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        return pixels;
-    }
-
     TempDir dir;
     CiTexManagerGL texManager;
     CiTextureFontGL font;
@@ -260,7 +250,7 @@ TEST_F(ScenePrograms, FlickerLayersAtOpacityZeroChangeNoPixel)
         g_currentScene = scene;
         renderer.m_pFader->m_fadeFromActive = false;
         frame(1000, 16.0f);
-        return readPicture();
+        return readPictureRgb(W, H);
     };
     auto primitives = [&](int scene, float alpha) {
         return captureFeedback([&] { render(scene, alpha, 200); }).size();
@@ -287,7 +277,7 @@ TEST_F(ScenePrograms, WarmUpLeavesTheShowAndTheNextPictureAsTheyWere)
     auto picture = [&] {
         drawSceneProgram(g_currentScene, scenes, &renderer, &font);
         glFinish();
-        return readPicture();
+        return readPictureRgb(W, H);
     };
     // The GL state a picture starts from, as numbers.
     auto glState = [] {

@@ -295,9 +295,7 @@ TEST_F(ShowStartup, ScreenshotIsTheFrameDrawnAfterTheKey)
     renderFrame();
     ASSERT_TRUE(std::filesystem::exists(path));
 
-    std::vector<unsigned char> frame(static_cast<size_t>(W) * H * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, frame.data());
+    const std::vector<unsigned char> frame = readPictureRgb(W, H);
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> shot((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(shot.size(), 18 + frame.size());

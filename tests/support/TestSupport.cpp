@@ -46,6 +46,15 @@ PixelRgb readPixel(int x, int y)
     return {rgba[0], rgba[1], rgba[2]};
 }
 
+std::vector<unsigned char> readPictureRgb(int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return pixels;
+}
+
 LogCapture::LogCapture()
 {
     char pattern[] = "/tmp/ostravelle-log-XXXXXX";

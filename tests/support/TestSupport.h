@@ -34,6 +34,8 @@ struct PixelRgb {
     int r, g, b;
 };
 PixelRgb readPixel(int x, int y);
+// The read buffer's width x height pixels from the bottom left, RGB, rows packed.
+std::vector<unsigned char> readPictureRgb(int width, int height);
 
 // A log writer that is switched on, writes no time stamps, and writes to a
 // file of its own; lines() reads back what was written so far.
