@@ -29,6 +29,8 @@ PACKAGES=(
   weston imagemagick
   shellcheck slurmctld slurmd slurm-client munge
   libpulse-dev libx11-dev pipewire wireplumber pipewire-pulse pipewire-alsa pulseaudio-utils dbus
+  # A desktop's RealtimeKit, which the priority test runs on a private bus.
+  rtkit polkitd
   # What the PulseAudio daemon needs that the sync bench unpacks (its package
   # cannot be installed beside pipewire-pulse).
   libtdb1 libspeexdsp1

@@ -10,6 +10,7 @@
 #include "platform/PlatMemory.h"
 #include "platform/PlatMessageBox.h"
 #include "platform/PlatSetupDialog.h"
+#include "platform/PlatThread.h"
 #include "resources/AppIcon.h"
 
 #include <cstdio>
@@ -269,6 +270,13 @@ int runApp(const Options& options)
     const char* marker = std::getenv("OSTRAVELLE_TIME_MARKER");
     const bool timeMarker = marker && std::strcmp(marker, "1") == 0;
     initPlayer(&player, pumpWindowEvents, timeMarker);
+
+    // Each frame is drawn for the music heard when it reaches the screen; a
+    // frame that another program preempts after the clock read arrives late,
+    // off the beat (with both cores of a 2-core machine busy, the raise took
+    // the frames past 17 ms from about 50 a minute to under 10). Raised before the show's GL context, so that the renderer's own
+    // threads (a software rasterizer's) start with it too where they can.
+    plat::raiseThreadPriority();
 
     int status = 0;
     g_keepRunning = 1;
