@@ -4,7 +4,7 @@
 # from outside: bench/av_sync_bench.sh plays the live show in a private
 # PipeWire session and a private X server, records the sink's monitor and
 # reads each frame's music time from the screen. Over twenty seconds of
-# frames, at least 95 of every 100 placed against the heard sound must lie
+# frames, at least 99 of every 100 placed against the heard sound must lie
 # within one 60 Hz frame (17 ms) of it, and at least half of the frames shown
 # must have been placed, so that the measure stands for the show.
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,6 +20,6 @@ WITHIN=$(field within_17ms)
 [ -n "$PLACED" ] && [ -n "$SHOWN" ] && [ -n "$WITHIN" ] || fail "no measurement: $LINE"
 [ "$SHOWN" -gt 0 ] && [ $((PLACED * 2)) -ge "$SHOWN" ] ||
     fail "only $PLACED of $SHOWN frames could be placed against the heard sound"
-[ $((WITHIN * 100)) -ge $((PLACED * 95)) ] ||
+[ $((WITHIN * 100)) -ge $((PLACED * 99)) ] ||
     fail "only $WITHIN of $PLACED frames lie within 17 ms of the heard sound"
 exit 0
