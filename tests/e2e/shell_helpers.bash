@@ -140,7 +140,8 @@ shot_matches_grab() {
 # it again. Space goes first: when both land in one frame the log has the
 # shot before the pause, and the shot must match; when S lands in the next
 # frame, the shot was taken while paused, and the pair is tried again after
-# resuming. Keys go through the function `keys` (keys down|up KEY...),
+# resuming, and so is a shot that is black like the screen (a scene's fade
+# from black). Keys go through the function `keys` (keys down|up KEY...),
 # defined by the caller for its display; SHOTS is the screenshot folder.
 running_shot_matches_screen() {
   local shots=$1 x=$2 y=$3 attempt before paused shot_line pause_line held
@@ -155,10 +156,17 @@ running_shot_matches_screen() {
     shot_line=$(grep -n 'TXGL: taken shot' LogFile.txt | tail -n 1 | cut -d: -f1)
     pause_line=$(grep -n 'LOOP: paused at' LogFile.txt | tail -n 1 | cut -d: -f1)
     if [ "$shot_line" -lt "$pause_line" ]; then
-      shot_is_picture "$SHOT" || fail "the screenshot taken while the show ran is black: $SHOT"
       import -window root grab.png || fail "no grab of the screen"
-      shot_matches_grab "$SHOT" grab.png "$x" "$y" ||
+      if ! shot_matches_grab "$SHOT" grab.png "$x" "$y"; then
+        shot_is_picture "$SHOT" || fail "the screenshot taken while the show ran is black: $SHOT"
         fail "the screenshot taken while the show ran is not what the screen shows"
+      fi
+      # Black on screen as well: the first frame after a scene switch, which
+      # fades in from black. Another frame shows more.
+      if ! shot_is_picture "$SHOT"; then
+        keys down space; sleep 0.3; keys up space; sleep 1
+        continue
+      fi
       # Paused, S saves the held picture: the same.
       keys down s; sleep 0.3; keys up s; sleep 1
       held=$(ls "$shots"/shot_*.tga | tail -n 1)
