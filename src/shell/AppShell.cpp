@@ -274,8 +274,9 @@ int runApp(const Options& options)
     // Each frame is drawn for the music heard when it reaches the screen; a
     // frame that another program preempts after the clock read arrives late,
     // off the beat (with both cores of a 2-core machine busy, the raise took
-    // the frames past 17 ms from about 50 a minute to under 10). Raised before the show's GL context, so that the renderer's own
-    // threads (a software rasterizer's) start with it too where they can.
+    // the frames past 17 ms from about 50 a minute to under 10). Raised
+    // before the show's GL context, so that the renderer's own threads (a
+    // software rasterizer's) start with it too where they can.
     plat::raiseThreadPriority();
 
     int status = 0;

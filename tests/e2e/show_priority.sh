@@ -6,10 +6,11 @@
 # server, each seen from outside through /proc:
 #   root: raises it itself;
 #   an unprivileged user on a desktop with RealtimeKit: gets it for the
-#     main thread (rtkit's grant is not inherited) from rtkit-daemon, on a private system bus with polkitd, whose one rule
-#     grants what logind's active session grants on a desktop (this machine
-#     has no logind; polkitd runs in a mount namespace of its own that puts
-#     the rule in place);
+#     main thread (rtkit's grant is not inherited) from rtkit-daemon, on a
+#     private system bus with polkitd, whose one rule grants what logind's
+#     active session grants on a desktop (this machine has no logind;
+#     polkitd runs in a mount namespace of its own that puts the rule in
+#     place);
 #   an unprivileged user where nothing grants it: runs as before, and says
 #     nothing about it.
 # Needs root (to act as the other user and start the system daemons): exits
